@@ -34,6 +34,8 @@ struct ColumnInfo {
     unsigned long length = 0; // the column's display length
     unsigned flags = 0;       // the protocol's column flags
     unsigned charsetNumber = 0;
+    std::string table;        // the table (or alias) the column comes from, empty for expressions
+    std::string orgTable;     // the base table's own name, empty for expressions
 };
 
 // A result set read row by row. Values are raw bytes as the server sent them; a value view stays

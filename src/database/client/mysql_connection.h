@@ -1,0 +1,83 @@
+// A connection to a MySQL or MariaDB server over Connector/C: the driver operations the program's
+// connection logic and the dump engine need (connect, execute one statement, forward-only or
+// buffered queries, name lists, version texts, escaping). It owns its MYSQL handle; every failure
+// is thrown as DatabaseError carrying the server's (or client library's) message and number.
+// Not thread-safe: one connection belongs to one thread.
+#pragma once
+
+#include <string>
+
+#include "database/client/mysql_handles.h"
+#include "dump/dump_connection.h"
+
+namespace dumpvakt {
+
+struct MySqlConnectionOptions {
+    std::string host = "127.0.0.1";
+    unsigned port = 3306;
+    std::string user;
+    std::string password;
+    std::string database;
+    std::string unixSocket;             // used only when host is "localhost"
+    bool compress = false;              // protocol compression
+    std::string characterSet = "utf8mb4";
+    // Look at the server's SQL mode for NO_BACKSLASH_ESCAPES (see BackslashEscapes()).
+    bool checkBackslashEscapes = false;
+};
+
+class MySqlConnection final : public DumpConnection {
+public:
+    explicit MySqlConnection(MySqlConnectionOptions options = {});
+    ~MySqlConnection() override;
+    MySqlConnection(const MySqlConnection&) = delete;
+    MySqlConnection& operator=(const MySqlConnection&) = delete;
+
+    // Parameters take effect at the next connect.
+    MySqlConnectionOptions& Options() { return options_; }
+    const MySqlConnectionOptions& Options() const { return options_; }
+
+    // Connects with the current parameters; throws DatabaseError when the server refuses or cannot
+    // be reached. Closes an open connection first.
+    void Connect();
+    void Disconnect();
+
+    void EnsureConnected() override;
+    bool IsConnected() const override { return mysql_ != nullptr; }
+
+    void Execute(std::string_view sql) override;
+    std::unique_ptr<ResultCursor> OpenQuery(std::string_view sql, bool forwardOnly) override;
+
+    std::string CurrentDatabase() const override;
+    std::string HostName() const override { return options_.host; }
+    std::string ServerVersion() override;
+    int ServerMajorVersion() override;
+    std::string ClientVersion() const override;
+
+    bool UnicodeMode() const override { return unicodeMode_; }
+    void SetUnicodeMode(bool on) override { unicodeMode_ = on; }
+    bool Utf8Mode() const override { return utf8Mode_; }
+    void SetUtf8Mode(bool on) override { utf8Mode_ = on; }
+
+    std::string CharacterSet() const override { return options_.characterSet; }
+    bool BackslashEscapes() const override;
+
+    std::vector<std::string> TableNames() override;
+    std::vector<std::string> DatabaseNames();
+    // Column names of a table of the current database.
+    std::vector<std::string> FieldNames(std::string_view table);
+
+    // The text escaped for use inside single quotes, by the connection's character set and SQL mode.
+    std::string Escape(std::string_view text);
+
+private:
+    MYSQL* Handle();
+    [[noreturn]] void ThrowError(MYSQL* mysql);
+    std::vector<std::string> FirstColumn(std::string_view sql);
+
+    MySqlConnectionOptions options_;
+    MysqlHandle mysql_;
+    bool unicodeMode_ = false;
+    bool utf8Mode_ = false;
+};
+
+}  // namespace dumpvakt
