@@ -1,0 +1,71 @@
+#include "app/cli/cli_options.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "temp_dir.h"
+
+namespace dumpvakt::cli {
+namespace {
+
+std::vector<OptionSpec> BackupLikeSpecs() {
+    auto specs = ConnectionOptionSpecs();
+    specs.push_back({"table", true, true});
+    specs.push_back({"dir"});
+    return specs;
+}
+
+TEST(CliOptions, AcceptsBothValueFormsAndKeepsRepeatedValuesInOrder) {
+    auto parsed = ParseOptions({"--user", "root", "--database=firma", "--table", "a", "--table=b c", "--compress",
+                                "--port=3307", "--dir", "--odd"},
+                               BackupLikeSpecs());
+    EXPECT_EQ(parsed.Value("user"), "root");
+    EXPECT_EQ(parsed.Value("dir"), "--odd");
+    EXPECT_EQ(parsed.Values("table"), (std::vector<std::string>{"a", "b c"}));
+    auto connection = ConnectionArgumentsFrom(parsed);
+    EXPECT_EQ(connection.host, "127.0.0.1");
+    EXPECT_EQ(connection.port, 3307u);
+    EXPECT_EQ(connection.database, "firma");
+    EXPECT_TRUE(connection.compress);
+    EXPECT_FALSE(ConnectionArgumentsFrom(ParseOptions({"--user=u", "--database=d"}, BackupLikeSpecs())).compress);
+}
+
+TEST(CliOptions, RejectsWhatItCannotRunWith) {
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"--user=u", "--database=d", "--bogus=1"},      // unknown option
+        {"--user=u", "--database=d", "--password=x"},   // never from the command line
+        {"--user=u", "--database=d", "--password", "x"},
+        {"--user=u", "--database=d", "--dir"},          // missing value
+        {"--user=u", "--database=d", "--compress=yes"}, // value on a switch
+        {"--user=u", "--user=v", "--database=d"},       // single option twice
+        {"--database=d"},                               // no user
+        {"--user=u"},                                   // no database
+        {"--user=u", "--database=d", "--port=0"},
+        {"--user=u", "--database=d", "--port=65536"},
+        {"--user=u", "--database=d", "--port=33o6"},
+        {"--user=u", "--database=d", "--host="},
+    };
+    for (const auto& args : commandLines) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_THROW(ConnectionArgumentsFrom(ParseOptions(args, BackupLikeSpecs())), UsageError) << joined;
+    }
+}
+
+TEST(CliOptions, PasswordComesFromTheEnvironmentOrFailsWithoutATerminal) {
+    {
+        testing::ScopedEnv password("DUMPVAKT_PASSWORD", "s3cret 'x'");
+        EXPECT_EQ(ReadPassword(), "s3cret 'x'");
+    }
+    {
+        testing::ScopedEnv empty("DUMPVAKT_PASSWORD", "");
+        EXPECT_EQ(ReadPassword(), "");
+    }
+    if (!isatty(0)) {
+        testing::ScopedEnv none("DUMPVAKT_PASSWORD", std::nullopt);
+        EXPECT_THROW(ReadPassword(), UsageError);
+    }
+}
+
+}  // namespace
+}  // namespace dumpvakt::cli
