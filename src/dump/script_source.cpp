@@ -1,0 +1,142 @@
+#include "dump/script_source.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dumpvakt {
+
+namespace {
+constexpr std::size_t kRawBlock = 64 * 1024;
+
+void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+}  // namespace
+
+std::size_t MemoryScriptSource::Read(char* dst, std::size_t size) {
+    std::size_t n = std::min(size, text_.size() - pos_);
+    std::memcpy(dst, text_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+std::size_t StreamScriptSource::Read(char* dst, std::size_t size) {
+    in_.read(dst, static_cast<std::streamsize>(size));
+    std::size_t n = static_cast<std::size_t>(in_.gcount());
+    if (in_.bad()) throw std::runtime_error("Read error in the script stream");
+    return n;
+}
+
+FileScriptSource::FileScriptSource(const std::string& fileName) : fileName_(fileName) {
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), fileName);
+    struct stat st {};
+    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw std::system_error(EISDIR, std::generic_category(), fileName);
+    }
+}
+
+FileScriptSource::~FileScriptSource() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
+    for (;;) {
+        ssize_t n = ::read(fd_, dst, size);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), fileName_);
+    }
+}
+
+std::uint64_t FileScriptSource::Size() const {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), fileName_);
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t PrefixedScriptSource::Read(char* dst, std::size_t size) {
+    if (pos_ < prefix_.size()) {
+        std::size_t n = std::min(size, prefix_.size() - pos_);
+        std::memcpy(dst, prefix_.data() + pos_, n);
+        pos_ += n;
+        return n;
+    }
+    return rest_.Read(dst, size);
+}
+
+bool Utf16LeScriptSource::FillRaw() {
+    // Keep an odd byte left over from the last block; it pairs with the next block's first.
+    in_.erase(0, inPos_);
+    inPos_ = 0;
+    std::size_t old = in_.size();
+    in_.resize(old + kRawBlock);
+    std::size_t n = raw_.Read(in_.data() + old, kRawBlock);
+    in_.resize(old + n);
+    if (n == 0) rawEnd_ = true;
+    return n > 0;
+}
+
+std::size_t Utf16LeScriptSource::Read(char* dst, std::size_t size) {
+    while (outPos_ == out_.size()) {
+        out_.clear();
+        outPos_ = 0;
+        if (in_.size() - inPos_ < 2 && !rawEnd_) FillRaw();
+        if (in_.size() - inPos_ < 2) {
+            // The end: a dangling high surrogate becomes U+FFFD, an odd last byte is dropped.
+            if (pendingHigh_ != 0) {
+                AppendUtf8(out_, 0xFFFD);
+                pendingHigh_ = 0;
+                continue;
+            }
+            return 0;
+        }
+        while (in_.size() - inPos_ >= 2) {
+            char32_t unit = static_cast<unsigned char>(in_[inPos_]) |
+                            (static_cast<char32_t>(static_cast<unsigned char>(in_[inPos_ + 1])) << 8);
+            inPos_ += 2;
+            if (pendingHigh_ != 0) {
+                if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    AppendUtf8(out_, 0x10000 + ((pendingHigh_ - 0xD800) << 10) + (unit - 0xDC00));
+                    pendingHigh_ = 0;
+                    continue;
+                }
+                AppendUtf8(out_, 0xFFFD);
+                pendingHigh_ = 0;
+            }
+            if (unit >= 0xD800 && unit <= 0xDBFF)
+                pendingHigh_ = unit;
+            else if (unit >= 0xDC00 && unit <= 0xDFFF)
+                AppendUtf8(out_, 0xFFFD);
+            else
+                AppendUtf8(out_, unit);
+        }
+    }
+    std::size_t n = std::min(size, out_.size() - outPos_);
+    std::memcpy(dst, out_.data() + outPos_, n);
+    outPos_ += n;
+    return n;
+}
+
+}  // namespace dumpvakt

@@ -1,0 +1,96 @@
+// Where a script's bytes come from. The statement scanner pulls its text through this interface
+// in blocks, so a script of any size is read once, front to back, and never held whole.
+//
+// Sources deliver bytes only; decoding is a source of its own (Utf16LeScriptSource) stacked on
+// another, so the scanner always sees either the file's own bytes or UTF-8.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace dumpvakt {
+
+class ScriptSource {
+public:
+    virtual ~ScriptSource() = default;
+    // Reads up to `size` bytes into `dst` and returns how many were read; 0 means the end.
+    // A short read is not the end. Read errors are thrown with the system's message.
+    virtual std::size_t Read(char* dst, std::size_t size) = 0;
+};
+
+// A script held in memory. The text must outlive the source.
+class MemoryScriptSource : public ScriptSource {
+public:
+    explicit MemoryScriptSource(std::string_view text) : text_(text) {}
+    std::size_t Read(char* dst, std::size_t size) override;
+
+private:
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+// A standard stream, read from its current position.
+class StreamScriptSource : public ScriptSource {
+public:
+    explicit StreamScriptSource(std::istream& in) : in_(in) {}
+    std::size_t Read(char* dst, std::size_t size) override;
+
+private:
+    std::istream& in_;
+};
+
+// A file opened read-only; the descriptor is closed with the object.
+class FileScriptSource : public ScriptSource {
+public:
+    // Throws std::system_error with the system's message when the file cannot be opened.
+    explicit FileScriptSource(const std::string& fileName);
+    ~FileScriptSource() override;
+    FileScriptSource(const FileScriptSource&) = delete;
+    FileScriptSource& operator=(const FileScriptSource&) = delete;
+
+    std::size_t Read(char* dst, std::size_t size) override;
+    // The file's size in bytes.
+    std::uint64_t Size() const;
+
+private:
+    std::string fileName_;
+    int fd_ = -1;
+};
+
+// Bytes that were read ahead (while looking for a byte-order mark) followed by the rest of
+// another source.
+class PrefixedScriptSource : public ScriptSource {
+public:
+    PrefixedScriptSource(std::string prefix, ScriptSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}
+    std::size_t Read(char* dst, std::size_t size) override;
+
+private:
+    std::string prefix_;
+    std::size_t pos_ = 0;
+    ScriptSource& rest_;
+};
+
+// Decodes UTF-16 little-endian from another source into UTF-8. Unpaired surrogates become
+// U+FFFD; an odd last byte is dropped. One UTF-16 code unit never yields more than 3 bytes and a
+// surrogate pair exactly 4, which is what the scanner's position count relies on.
+class Utf16LeScriptSource : public ScriptSource {
+public:
+    explicit Utf16LeScriptSource(ScriptSource& raw) : raw_(raw) {}
+    std::size_t Read(char* dst, std::size_t size) override;
+
+private:
+    bool FillRaw();
+
+    ScriptSource& raw_;
+    std::string in_;           // raw bytes read but not yet decoded
+    std::size_t inPos_ = 0;
+    bool rawEnd_ = false;
+    char32_t pendingHigh_ = 0; // a high surrogate waiting for its partner
+    std::string out_;          // decoded bytes that did not fit the caller's buffer
+    std::size_t outPos_ = 0;
+};
+
+}  // namespace dumpvakt
