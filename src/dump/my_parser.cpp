@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -63,7 +64,29 @@ constexpr std::array<unsigned char, 256> kClass = MakeClasses();
 constexpr std::array<bool, 256> kWordContinue = MakeWordContinue();
 
 inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
+
+// The first `quote` or backslash in [p, e), or e. Looks at eight bytes at a time: a string's
+// text is most of a dump file's bytes.
+inline const char* FindQuoteOrBackslash(const char* p, const char* e, char quote) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const std::uint64_t q = kOnes * static_cast<unsigned char>(quote);
+    const std::uint64_t bs = kOnes * static_cast<unsigned char>('\\');
+    while (std::endian::native == std::endian::little && e - p >= 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p, 8);
+        const std::uint64_t x = v ^ q;
+        const std::uint64_t y = v ^ bs;
+        // A zero byte in x or y marks a match; the lowest marked byte is exact (little-endian).
+        const std::uint64_t hit = ((x - kOnes) & ~x & kHighs) | ((y - kOnes) & ~y & kHighs);
+        if (hit) return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < e && *p != quote && *p != '\\') ++p;
+    return p;
+}
 inline bool IsBlank(unsigned char c) { return kClass[c] == kBlank; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -157,11 +180,11 @@ void TMyParser::SkipWord() {
 void TMyParser::SkipNumber() {
     for (;;) {
         for (;;) {
-            while (pos_ < end_ && U(buffer_[pos_]) - '0' < 10u) ++pos_;
+            while (pos_ < end_ && IsDigit(buffer_[pos_])) ++pos_;
             if (pos_ < end_ || !Fill()) break;
         }
         // A "." continues the number only when a digit follows it.
-        if (!Ensure(2) || buffer_[pos_] != '.' || U(buffer_[pos_ + 1]) - '0' >= 10u) return;
+        if (!Ensure(2) || buffer_[pos_] != '.' || !IsDigit(buffer_[pos_ + 1])) return;
         pos_ += 2;
     }
 }
@@ -170,15 +193,19 @@ void TMyParser::SkipQuoted(char quote) {
     ++pos_;
     for (;;) {
         const char* b = buffer_.get();
-        while (pos_ < end_) {
-            char c = b[pos_];
-            if (c == quote) {
-                ++pos_;
+        const char* p = b + pos_;
+        const char* e = b + end_;
+        while (p < e) {
+            p = FindQuoteOrBackslash(p, e, quote);
+            if (p == e) break;
+            if (*p == quote) {
+                pos_ = static_cast<std::size_t>(p + 1 - b);
                 return;
             }
-            pos_ += (c == '\\') ? 2 : 1;
+            p += 2;  // a backslash takes the next character with it
         }
         // A backslash as the block's last byte stepped one past the data; Fill keeps pos_ as is.
+        pos_ = static_cast<std::size_t>(p - b);
         if (!Fill()) {
             pos_ = std::min(pos_, end_);
             return;
@@ -299,48 +326,51 @@ Lexeme TMyParser::Next() {
 bool TMyParser::IsPlainSymbol(unsigned char c) { return kClass[c] == kSymbol && c != '$' && c != '.'; }
 
 bool TMyParser::SkipPlain(unsigned char delimiter) {
+    if (plainStopDelimiter_ != delimiter) {
+        // Words, numbers, blanks and plain symbols need no lexeme of their own here.
+        for (int c = 0; c < 256; ++c)
+            plainStop_[c] = !(kClass[c] <= kDigit || (kClass[c] == kSymbol && c != delimiter));
+        plainStopDelimiter_ = delimiter;
+    }
     const std::uint64_t start = base_ + pos_;
     lexStart_ = start;
     for (;;) {
         const char* b = buffer_ ? buffer_.get() : nullptr;
         std::size_t p = pos_;
-        unsigned char c = 0;
-        unsigned char k = kBlank;
-        // Words, numbers, blanks and plain symbols need no lexeme of their own here.
-        while (p < end_) {
-            c = U(b[p]);
-            k = kClass[c];
-            if (k <= kDigit || (k == kSymbol && c != delimiter)) {
-                ++p;
-                continue;
-            }
-            break;
-        }
+        while (p < end_ && !plainStop_[U(b[p])]) ++p;
         pos_ = p;
         if (p == end_) {
             if (!Fill()) break;
             continue;
         }
+        const unsigned char c = U(b[p]);
         lexStart_ = base_ + pos_;
-        if (k == kQuote) {
-            SkipQuoted(static_cast<char>(c));
-        } else if (k == kBacktick) {
-            SkipQuoted('`');
-        } else if (k == kHash) {
-            SkipLineComment();
-        } else if (k == kMinus) {
-            if (IsDashComment())
+        switch (kClass[c]) {
+            case kQuote:
+                SkipQuoted(static_cast<char>(c));
+                continue;
+            case kBacktick:
+                SkipQuoted('`');
+                continue;
+            case kHash:
                 SkipLineComment();
-            else
-                ++pos_;
-        } else if (k == kSlash) {
-            if (Ensure(2) && buffer_[pos_ + 1] == '*')
-                SkipBlockComment();
-            else
+                continue;
+            case kMinus:
+                if (IsDashComment())
+                    SkipLineComment();
+                else
+                    ++pos_;
+                continue;
+            case kSlash:
+                if (Ensure(2) && buffer_[pos_ + 1] == '*') {
+                    SkipBlockComment();
+                    continue;
+                }
                 break;
-        } else {
-            break;  // the delimiter, or a character for Next() to report
+            default:
+                break;  // the delimiter, or a character for Next() to report
         }
+        break;
     }
     return base_ + pos_ != start;
 }

@@ -121,6 +121,9 @@ private:
     std::uint64_t keep_ = 0;     // text offset from which data is kept
     std::uint64_t lexStart_ = 0; // text offset of the lexeme being read (kept as well)
     bool atEnd_ = false;
+    // Characters SkipPlain() stops at, for the delimiter it was last given.
+    bool plainStop_[256] = {};
+    int plainStopDelimiter_ = -1;
     std::uint64_t counted_ = 0;  // offset up to which UTF-16 units are counted
     std::uint64_t units_ = 0;    // units up to counted_
 };
