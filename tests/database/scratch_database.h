@@ -14,6 +14,16 @@
 
 namespace dumpvakt::testing {
 
+// A name in backticks, an inner backtick doubled.
+inline std::string QuoteIdentifier(const std::string& name) {
+    std::string quoted = "`";
+    for (char c : name) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
 inline MySqlConnectionOptions ConnectionOptionsFor(const TestServer& server, const std::string& database = "") {
     MySqlConnectionOptions options;
     options.host = server.host;

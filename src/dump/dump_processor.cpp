@@ -1,0 +1,539 @@
+#include "dump/dump_processor.h"
+
+#include <algorithm>
+#include <charconv>
+#include <ctime>
+
+#include "dump/dump_header.h"
+#include "dump/insert_statement_batcher.h"
+#include "dump/my_dump.h"
+#include "dump/name_quoting.h"
+#include "dump/value_formatting.h"
+
+namespace dumpvakt {
+
+namespace {
+
+constexpr std::size_t kScratchSize = 8193;
+
+std::string AsciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
+}
+
+// A name enclosed in backticks whatever it holds, an inner backtick doubled.
+std::string Backticked(std::string_view name) { return QuoteName(name, true); }
+std::string BacktickedPlain(std::string_view name) {
+    std::string quoted = "`";
+    for (char c : name) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + "`";
+}
+
+std::size_t ColumnIndex(const std::vector<ColumnInfo>& columns, std::string_view name) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (EqualIgnoringCase(columns[i].name, name)) return i;
+    throw DumpError("the server's answer has no column " + std::string(name));
+}
+
+unsigned long long ParseCount(std::string_view text) {
+    unsigned long long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+// Characters of UTF-8 text: every byte that does not continue a sequence.
+std::size_t Utf8Length(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+}  // namespace
+
+DumpEncoding TCustomMyDumpProcessor::Encoding(DumpConnection& connection) const {
+    if (connection.UnicodeMode()) return DumpEncoding::kUtf16Le;
+    if (AsciiLower(connection.CharacterSet()) == "utf8") return DumpEncoding::kUtf8;
+    return DumpEncoding::kServerBytes;
+}
+
+void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) {
+    connection_ = &connection;
+    output_ = &output;
+    characterSet_ = connection.UnicodeMode() ? "utf8" : AsciiLower(connection.CharacterSet());
+    currentDatabase_ = connection.CurrentDatabase();
+    viewsByDatabase_.clear();
+    row_.Reserve(kScratchSize);
+    // Whatever happens, the run's state and the scratch buffer go at the end.
+    struct RunEnd {
+        TCustomMyDumpProcessor& p;
+        ~RunEnd() {
+            p.viewsByDatabase_.clear();
+            p.row_.Release();
+            p.line_ = std::string();
+            p.connection_ = nullptr;
+            p.output_ = nullptr;
+        }
+    } runEnd{*this};
+
+    const TMyDumpObjects& objects = owner_.Objects;
+    if (owner_.Options.GenerateHeader) WriteHeader();
+    WriteOpeningSettings();
+    if (!query.empty()) {
+        // A query dump: one object, named after the table the query reads.
+        std::string table;
+        {
+            auto probe = connection.OpenQuery(query, true);
+            for (const ColumnInfo& c : probe->Columns())
+                if (!c.orgTable.empty()) {
+                    table = c.orgTable;
+                    break;
+                }
+        }
+        WriteObject(table.empty() ? std::string() : QuoteName(table, owner_.Options.QuoteNames), 0, 1, false, query);
+    } else {
+        if (objects.Has(doDatabase)) WriteDatabaseSection();
+        if (objects.Has(doUsers)) WriteUserSection();
+        if (objects.Has(doStoredProcs)) WriteStoredProcSection();
+        if (WritesTableSection()) WriteTablesAndViews();
+        if (objects.Has(doTriggers)) WriteTriggerSection();
+    }
+    WriteClosingSettings();
+}
+
+bool TCustomMyDumpProcessor::WritesTableSection() const {
+    const TMyDumpObjects& o = owner_.Objects;
+    return o.Has(doTables) || o.Has(doData) || o.Has(doViews);
+}
+
+void TCustomMyDumpProcessor::WriteHeader() {
+    DumpHeaderFacts facts;
+    facts.serverVersion = connection_->ServerVersion();
+    facts.clientVersion = connection_->ClientVersion();
+    const std::time_t now = std::time(nullptr);
+    localtime_r(&now, &facts.scriptDate);
+    facts.host = connection_->HostName();
+    facts.database = currentDatabase_;
+    for (const std::string& line : DumpHeaderLines(facts)) Line(line);
+}
+
+void TCustomMyDumpProcessor::WriteOpeningSettings() {
+    if (!characterSet_.empty()) {
+        Line("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;");
+        Line("/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;");
+        Line("/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;");
+        Line("/*!40101 SET NAMES " + characterSet_ + " */;");
+    }
+    if (WritesTableSection()) {
+        Line("/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;");
+        Line("/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;");
+    }
+}
+
+void TCustomMyDumpProcessor::WriteClosingSettings() {
+    if (WritesTableSection()) {
+        Line("/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;");
+        Line("/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;");
+    }
+    if (!characterSet_.empty()) {
+        Line("/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;");
+        Line("/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;");
+        Line("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;");
+    }
+}
+
+void TCustomMyDumpProcessor::CommentBlock(const std::string& title) {
+    Line("-- ");
+    Line("-- " + title);
+    Line("-- ");
+    Line("");
+}
+
+void TCustomMyDumpProcessor::Progress(const std::string& name, int index, int count, int percent) {
+    if (owner_.OnBackupProgress) owner_.OnBackupProgress(owner_, name, index, count, percent);
+}
+
+std::string TCustomMyDumpProcessor::FirstValue(const std::string& sql, std::size_t column) {
+    auto cursor = connection_->OpenQuery(sql, false);
+    if (!cursor->Next() || column >= cursor->Columns().size() || cursor->IsNull(column)) return std::string();
+    return std::string(cursor->Value(column));
+}
+
+std::string TCustomMyDumpProcessor::SqlString(std::string_view text) const {
+    ByteBuffer quoted;
+    AppendQuotedBytes(quoted, text,
+                      connection_->BackslashEscapes() ? EscapeMode::kBackslash : EscapeMode::kQuoteDoubling);
+    return std::string(quoted.view());
+}
+
+void TCustomMyDumpProcessor::WriteDatabaseSection() {
+    const TMyDumpOptions& options = owner_.Options;
+    const std::string d = QuoteName(currentDatabase_, options.QuoteNames);
+    if (options.GenerateHeader) CommentBlock("Database " + d + " structure");
+    if (options.AddDrop) {
+        Line("USE mysql;");
+        Line("DROP DATABASE IF EXISTS " + d + ";");
+    }
+    Line("CREATE DATABASE " + d + ";");
+    Line("USE " + d + ";");
+    Line("");
+}
+
+void TCustomMyDumpProcessor::WriteUserSection() {
+    if (owner_.Options.GenerateHeader) CommentBlock("User permissions");
+    // The accounts are read first: the grants are asked for one by one afterwards.
+    std::vector<std::string> accounts;
+    {
+        auto users = connection_->OpenQuery("SELECT * FROM mysql.user", true);
+        const auto& columns = users->Columns();
+        const std::size_t user = ColumnIndex(columns, "User");
+        const std::size_t host = ColumnIndex(columns, "Host");
+        std::size_t isRole = columns.size();
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (EqualIgnoringCase(columns[i].name, "is_role")) isRole = i;
+        while (users->Next()) {
+            // A role has no host; it is named alone.
+            if (isRole < columns.size() && users->Value(isRole) == "Y")
+                accounts.push_back(BacktickedPlain(users->Value(user)));
+            else
+                accounts.push_back(BacktickedPlain(users->Value(user)) + "@" + BacktickedPlain(users->Value(host)));
+        }
+    }
+    for (const std::string& account : accounts) {
+        // Every grant of the account, not only its first line.
+        auto grants = connection_->OpenQuery("SHOW GRANTS FOR " + account, false);
+        while (grants->Next()) Line(std::string(grants->Value(0)) + ";");
+    }
+    Line("");
+}
+
+void TCustomMyDumpProcessor::WriteStoredProcSection() {
+    const TMyDumpOptions& options = owner_.Options;
+    std::vector<std::string> names;
+    if (!owner_.StoredProcNames.Empty()) {
+        for (const std::string& n : owner_.StoredProcNames.Names()) names.push_back(QuoteQualifiedName(n, options.QuoteNames));
+    } else {
+        auto routines = connection_->OpenQuery(
+            "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
+                SqlString(currentDatabase_) + " ORDER BY ROUTINE_NAME",
+            false);
+        while (routines->Next()) names.push_back(QuoteName(routines->Value(0), options.QuoteNames));
+    }
+    const std::string lowerDatabase = SqlString(AsciiLower(currentDatabase_));
+    const int count = static_cast<int>(names.size());
+    for (int i = 0; i < count; ++i) {
+        const std::string& r = names[static_cast<std::size_t>(i)];
+        Progress(r, i, count, 0);
+        const std::string plain = SqlString(UnquoteName(r));
+        const std::string kind =
+            connection_->ServerMajorVersion() < 8
+                ? FirstValue("SELECT type FROM mysql.proc WHERE (name = " + plain + ") AND (LOWER(db) = " +
+                             lowerDatabase + ")")
+                : FirstValue("SELECT ROUTINE_TYPE FROM information_schema.routines WHERE (LOWER(routine_schema) = " +
+                             lowerDatabase + ") AND (routine_name = " + plain + ") ORDER BY ROUTINE_TYPE");
+        if (options.GenerateHeader) CommentBlock("StoredProc " + r);
+        Line("DELIMITER $$");
+        if (options.AddDrop) Line("DROP " + kind + " IF EXISTS " + r + " $$");
+        output_->WriteText(FirstValue("SHOW CREATE " + kind + " " + r, 2) + " $$");
+        Line("DELIMITER ;");
+        Line("");
+        Line("");
+    }
+}
+
+void TCustomMyDumpProcessor::WriteTriggerSection() {
+    const TMyDumpOptions& options = owner_.Options;
+    const TMyDumpObjects& objects = owner_.Objects;
+    // (name for progress, query)
+    std::vector<std::pair<std::string, std::string>> queries;
+    auto afterFirstDot = [](const std::string& name) {
+        const std::size_t dot = name.find('.');
+        return UnquoteName(dot == std::string::npos ? name : name.substr(dot + 1));
+    };
+    if (!owner_.TableNames.Empty() && owner_.TriggerNames.Empty()) {
+        for (const std::string& t : owner_.TableNames.Names()) {
+            // The table name must match itself only: LIKE's wildcards are escaped.
+            std::string pattern;
+            for (char c : afterFirstDot(t)) {
+                if (c == '_' || c == '%') pattern += '\\';
+                pattern += c;
+            }
+            queries.emplace_back(t, "SHOW TRIGGERS LIKE " + SqlString(pattern));
+        }
+    } else {
+        std::vector<std::string> names;
+        if (!owner_.TriggerNames.Empty()) {
+            for (const std::string& n : owner_.TriggerNames.Names()) names.push_back(afterFirstDot(n));
+        } else {
+            auto all = connection_->OpenQuery("SHOW TRIGGERS", false);
+            const std::size_t trigger = ColumnIndex(all->Columns(), "Trigger");
+            while (all->Next()) names.emplace_back(all->Value(trigger));
+        }
+        for (const std::string& n : names)
+            queries.emplace_back(n, "SHOW TRIGGERS WHERE `trigger` = " + SqlString(n));
+    }
+    const int count = static_cast<int>(queries.size());
+    for (int i = 0; i < count; ++i) {
+        const auto& [name, sql] = queries[static_cast<std::size_t>(i)];
+        Progress(name, i, count, 0);
+        auto rows = connection_->OpenQuery(sql, false);
+        const auto& columns = rows->Columns();
+        const std::size_t trigger = ColumnIndex(columns, "Trigger"), event = ColumnIndex(columns, "Event"),
+                          table = ColumnIndex(columns, "Table"), statement = ColumnIndex(columns, "Statement"),
+                          timing = ColumnIndex(columns, "Timing");
+        bool any = false;
+        while (rows->Next()) {
+            if (!any) Line("DELIMITER $$");
+            any = true;
+            const std::string t = QuoteName(rows->Value(trigger), options.QuoteNames);
+            if (options.GenerateHeader) CommentBlock("Trigger " + t);
+            if (options.AddDrop && !objects.Has(doTables)) Line("DROP TRIGGER IF EXISTS " + t + " $$");
+            Line("CREATE TRIGGER " + t + " " + std::string(rows->Value(timing)) + " " + std::string(rows->Value(event)) +
+                 " ON " + QuoteName(rows->Value(table), options.QuoteNames) + " FOR EACH ROW");
+            output_->WriteText(std::string(rows->Value(statement)) + " $$");
+            Line("");
+        }
+        if (any) {
+            Line("DELIMITER ;");
+            Line("");
+        }
+    }
+}
+
+void TCustomMyDumpProcessor::WriteTablesAndViews() {
+    const TMyDumpOptions& options = owner_.Options;
+    const TMyDumpObjects& objects = owner_.Objects;
+    std::vector<std::string> names;
+    if (!owner_.TableNames.Empty()) {
+        for (const std::string& n : owner_.TableNames.Names()) names.push_back(QuoteQualifiedName(n, options.QuoteNames));
+    } else {
+        // A name from the server's own list is one identifier, dots and all.
+        for (const std::string& n : connection_->TableNames()) names.push_back(QuoteName(n, options.QuoteNames));
+    }
+    std::vector<bool> isView(names.size(), false);
+    if (connection_->ServerMajorVersion() > 4)
+        for (std::size_t i = 0; i < names.size(); ++i) isView[i] = IsView(names[i]);
+    const int count = static_cast<int>(names.size());
+    if (objects.Has(doTables) || objects.Has(doData))
+        for (int i = 0; i < count; ++i)
+            if (!isView[static_cast<std::size_t>(i)]) {
+                Progress(names[static_cast<std::size_t>(i)], i, count, 0);
+                WriteObject(names[static_cast<std::size_t>(i)], i, count, false);
+            }
+    if (objects.Has(doViews))
+        for (int i = 0; i < count; ++i)
+            if (isView[static_cast<std::size_t>(i)]) {
+                Progress(names[static_cast<std::size_t>(i)], i, count, 0);
+                WriteObject(names[static_cast<std::size_t>(i)], i, count, true);
+            }
+}
+
+bool TCustomMyDumpProcessor::IsView(const std::string& name) {
+    auto [databasePart, objectPart] = SplitQualifiedName(name);
+    const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
+    const std::string object = AsciiLower(UnquoteName(objectPart));
+    auto found = viewsByDatabase_.find(database);
+    if (found == viewsByDatabase_.end()) {
+        // One status query per database and run. The listed names go into its IN list unquoted, as
+        // string values, so a name that needs backticks is found as well.
+        std::string sql = "SHOW TABLE STATUS FROM " + QuoteName(database);
+        if (!owner_.TableNames.Empty()) {
+            std::string list;
+            for (const std::string& n : owner_.TableNames.Names()) {
+                auto [d, o] = SplitQualifiedName(QuoteQualifiedName(n));
+                if ((d.empty() ? currentDatabase_ : UnquoteName(d)) != database) continue;
+                if (!list.empty()) list += ",";
+                list += SqlString(UnquoteName(o));
+            }
+            sql += "\rWHERE NAME IN (" + list + ")";
+        }
+        std::set<std::string> views;
+        auto status = connection_->OpenQuery(sql, false);
+        const std::size_t nameColumn = ColumnIndex(status->Columns(), "Name");
+        const std::size_t engineColumn = ColumnIndex(status->Columns(), "Engine");
+        while (status->Next())
+            if (status->IsNull(engineColumn) || status->Value(engineColumn).empty())
+                views.insert(AsciiLower(status->Value(nameColumn)));
+        found = viewsByDatabase_.emplace(database, std::move(views)).first;
+    }
+    return found->second.count(object) != 0;
+}
+
+std::vector<TCustomMyDumpProcessor::RowColumn> TCustomMyDumpProcessor::TableColumns(const std::string& name,
+                                                                                     bool& leftSomeOut) {
+    // Every column that holds data, invisible ones included; generated columns are left out, the
+    // server computes them again on restore.
+    std::vector<RowColumn> columns;
+    leftSomeOut = false;
+    auto facts = connection_->OpenQuery("SHOW COLUMNS FROM " + name, false);
+    const auto& info = facts->Columns();
+    const std::size_t field = ColumnIndex(info, "Field"), type = ColumnIndex(info, "Type"),
+                      extra = ColumnIndex(info, "Extra");
+    while (facts->Next()) {
+        const std::string extraText = AsciiLower(facts->Value(extra));
+        if (extraText.find("virtual") != std::string::npos || extraText.find("stored") != std::string::npos ||
+            extraText.find("persistent") != std::string::npos) {
+            leftSomeOut = true;
+            continue;
+        }
+        if (extraText.find("invisible") != std::string::npos) leftSomeOut = true;
+        RowColumn column;
+        column.name = std::string(facts->Value(field));
+        column.isFloat = AsciiLower(facts->Value(type)).rfind("float", 0) == 0;
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bool isView, std::string_view query) {
+    const TMyDumpOptions& options = owner_.Options;
+    const TMyDumpObjects& objects = owner_.Objects;
+    const bool fromQuery = !query.empty();
+
+    // An object of another database is written database.object, both in backticks.
+    std::string definitionFrom, definitionTo;
+    {
+        auto [databasePart, objectPart] = SplitQualifiedName(n);
+        if (!databasePart.empty() && UnquoteName(databasePart) != currentDatabase_) {
+            const std::string object = BacktickedPlain(UnquoteName(objectPart));
+            n = BacktickedPlain(UnquoteName(databasePart)) + "." + object;
+            definitionFrom = object;
+            definitionTo = n;
+        }
+    }
+
+    if ((!isView && objects.Has(doTables)) || (isView && objects.Has(doViews))) {
+        if (options.GenerateHeader) CommentBlock("Table structure for table " + n);
+        if (options.AddDrop) Line((isView ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") + n + ";");
+        std::string definition = FirstValue("SHOW CREATE TABLE " + n, 1);
+        if (!definitionFrom.empty()) {
+            const std::size_t at = definition.find(definitionFrom);
+            if (at != std::string::npos) definition.replace(at, definitionFrom.size(), definitionTo);
+        }
+        output_->WriteText(definition + ";");
+        Line("");
+        Progress(n, index, count, 0);
+    }
+    if (isView || !objects.Has(doData)) return;
+
+    if (options.GenerateHeader) CommentBlock("Dumping data for table " + n);
+    if (options.AddDrop && !objects.Has(doTables)) Line("TRUNCATE TABLE " + n + ";");
+    const unsigned long long rowCount =
+        ParseCount(FirstValue(fromQuery ? "SELECT COUNT(*) FROM (" + std::string(query) + ") AS dv_query"
+                                        : "SELECT COUNT(*) FROM " + n));
+    Progress(n, index, count, 0);
+    if (rowCount == 0) {
+        if (options.AddDrop && !objects.Has(doTables)) Line("");
+        Progress(n, index, count, 100);
+        return;
+    }
+    const bool lock = options.AddLock && !options.UseDelayedIns;
+    if (lock) Line("LOCK TABLES " + n + " WRITE;");
+    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;");
+
+    std::vector<RowColumn> columns;
+    std::string selectText;
+    bool columnList = options.CompleteInsert || fromQuery;
+    if (fromQuery) {
+        selectText = std::string(query);
+    } else {
+        bool leftSomeOut = false;
+        columns = TableColumns(n, leftSomeOut);
+        // Without every column in the table's own order the values need their column list.
+        columnList = columnList || leftSomeOut;
+        selectText = "SELECT ";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i) selectText += ", ";
+            const std::string quoted = Backticked(columns[i].name);
+            // The server's text of a FLOAT has 6 digits only; as DOUBLE it carries the exact value.
+            selectText += columns[i].isFloat ? quoted + "+0e0 AS " + quoted : quoted;
+        }
+        selectText += " FROM " + n;
+    }
+    WriteRows(n, index, count, rowCount, selectText, columns, columnList, fromQuery);
+
+    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;");
+    if (lock) Line("UNLOCK TABLES;");
+    Line("");
+    Progress(n, index, count, 100);
+}
+
+void TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
+                                       const std::string& selectText, const std::vector<RowColumn>& tableColumns,
+                                       bool columnList, bool fromQuery) {
+    const TMyDumpOptions& options = owner_.Options;
+    auto cursor = connection_->OpenQuery(selectText, true);
+    const std::vector<ColumnInfo>& columns = cursor->Columns();
+    const std::size_t width = columns.size();
+
+    std::vector<ValueStyle> styles(width);
+    for (std::size_t i = 0; i < width; ++i)
+        styles[i] = StyleForColumn(columns[i], options.HexBlob, !fromQuery && i < tableColumns.size() && tableColumns[i].isFloat);
+
+    static constexpr const char* kPrefixes[3][2] = {{"INSERT INTO ", "INSERT DELAYED INTO "},
+                                                    {"INSERT IGNORE INTO ", "INSERT DELAYED IGNORE INTO "},
+                                                    {"REPLACE INTO ", "REPLACE DELAYED INTO "}};
+    std::string prefix = kPrefixes[options.InsertType][options.UseDelayedIns ? 1 : 0] + n;
+    if (columnList) {
+        prefix += "(";
+        for (std::size_t i = 0; i < width; ++i) {
+            if (i) prefix += ", ";
+            prefix += QuoteName(fromQuery ? columns[i].name : tableColumns[i].name, options.QuoteNames);
+        }
+        prefix += ") VALUES";
+    } else {
+        prefix += " VALUES";
+    }
+    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
+    const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
+    const int batch = options.CommitBatchSize;
+
+    InsertStatementBatcher batcher;
+    unsigned long long rowNumber = 0;
+    bool hasRow = cursor->Next();
+    while (hasRow) {
+        ByteBuffer& r = row_;
+        r.Clear();
+        r.Append(" (");
+        for (std::size_t i = 0; i < width; ++i) {
+            if (i) r.Append(',');
+            AppendValue(r, styles[i], cursor->IsNull(i), cursor->Value(i), EscapeMode::kBackslash);
+        }
+        r.Append(')');
+        ++rowNumber;
+        hasRow = cursor->Next();
+
+        if (options.UseExtSyntax) {
+            if (batcher.AtStatementStart()) {
+                if (batch > 0) Line("BEGIN;");
+                Line(prefix);
+                batcher.StartStatement(prefixLength);
+            }
+            const bool ends = batcher.AddRow(r.size(), !hasRow);
+            r.Append(ends ? ';' : ',');
+            Line(r.view());
+            if (ends && batch > 0) Line("COMMIT;");
+        } else {
+            const unsigned long long b = static_cast<unsigned long long>(batch);
+            if (batch > 0 && rowNumber % b == 1) Line("BEGIN;");
+            line_.assign(prefix);
+            line_.append(r.view());
+            line_ += ';';
+            Line(line_);
+            if (batch > 0 && (!hasRow || (rowNumber + 1) % b == 1)) Line("COMMIT;");
+        }
+        if (owner_.OnBackupProgress) {
+            const unsigned long long percent = rowNumber * 100 / rowCount;
+            Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
+        }
+    }
+}
+
+}  // namespace dumpvakt

@@ -1,0 +1,89 @@
+// The dump component's writer engine. TDADumpProcessor is the database-neutral interface;
+// TCustomMyDumpProcessor writes a MySQL dump: the settings lines, the optional database, user,
+// routine and trigger sections, and each table's definition and rows, streaming the rows from a
+// forward-only query into reusable buffers so a table of any size is dumped in bounded memory.
+//
+// Row values are always escaped with backslashes: the file's own SQL-mode line switches
+// NO_BACKSLASH_ESCAPES off for the session that runs it, whatever the dumping session's mode was.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/byte_buffer.h"
+#include "dump/dump_connection.h"
+#include "dump/dump_options.h"
+#include "dump/dump_output.h"
+
+namespace dumpvakt {
+
+class TMyDump;
+
+class TDADumpProcessor {
+public:
+    virtual ~TDADumpProcessor() = default;
+    // The file encoding for this connection's settings.
+    virtual DumpEncoding Encoding(DumpConnection& connection) const = 0;
+    // Writes the dump (everything after the byte-order mark). Errors are raised as they come.
+    virtual void Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) = 0;
+};
+
+class TCustomMyDumpProcessor : public TDADumpProcessor {
+public:
+    explicit TCustomMyDumpProcessor(TMyDump& owner) : owner_(owner) {}
+
+    DumpEncoding Encoding(DumpConnection& connection) const override;
+    void Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) override;
+
+protected:
+    // One column of a table's row query.
+    struct RowColumn {
+        std::string name;
+        bool isFloat = false;
+    };
+
+    void WriteHeader();
+    void WriteOpeningSettings();
+    void WriteClosingSettings();
+    void WriteDatabaseSection();
+    void WriteUserSection();
+    void WriteStoredProcSection();
+    void WriteTablesAndViews();
+    void WriteTriggerSection();
+    // One table or view; `query` replaces the table's own row query for query dumps.
+    void WriteObject(std::string name, int index, int count, bool isView, std::string_view query = {});
+    void WriteRows(const std::string& name, int index, int count, unsigned long long rowCount,
+                   const std::string& selectText, const std::vector<RowColumn>& columns, bool columnList,
+                   bool fromQuery);
+    bool IsView(const std::string& name);
+    std::vector<RowColumn> TableColumns(const std::string& name, bool& leftSomeOut);
+
+    // Small helpers over the connection.
+    std::string FirstValue(const std::string& sql, std::size_t column = 0);
+    std::string SqlString(std::string_view text) const;
+    void Line(std::string_view text) { output_->WriteLine(text); }
+    void CommentBlock(const std::string& title);
+    void Progress(const std::string& name, int index, int count, int percent);
+    bool WritesTableSection() const;
+
+private:
+    TMyDump& owner_;
+    // State of one run.
+    DumpConnection* connection_ = nullptr;
+    DumpOutput* output_ = nullptr;
+    std::string characterSet_;
+    std::string currentDatabase_;
+    std::map<std::string, std::set<std::string>> viewsByDatabase_;
+    ByteBuffer row_;
+    std::string line_;
+};
+
+class TMyDumpProcessor final : public TCustomMyDumpProcessor {
+public:
+    using TCustomMyDumpProcessor::TCustomMyDumpProcessor;
+};
+
+}  // namespace dumpvakt

@@ -1,0 +1,63 @@
+#include "dump/my_dump.h"
+
+#include "dump/dump_output.h"
+#include "dump/dump_processor.h"
+#include "dump/replacing_file.h"
+
+namespace dumpvakt {
+
+TDADump::~TDADump() = default;
+
+void TDADump::BackupToFile(const std::string& fileName, std::string_view query) {
+    ReplacingFile file(fileName);
+    InternalBackup(&file, query);
+    file.Commit();
+}
+
+void TDADump::BackupToStream(std::ostream& stream, std::string_view query) {
+    OstreamSink sink(stream);
+    InternalBackup(&sink, query);
+}
+
+void TDADump::Backup() { InternalBackup(nullptr, {}); }
+
+void TDADump::BackupQuery(std::string_view query) {
+    query = TrimText(query);
+    if (query.empty()) throw DumpError("No SQL statement provided");
+    // The query names its own table: the list is emptied for the run and put back afterwards.
+    struct ListRestorer {
+        DumpNameList& list;
+        std::vector<std::string> saved;
+        ~ListRestorer() { list.SetNames(std::move(saved)); }
+    } restorer{TableNames, TableNames.Names()};
+    TableNames.Clear();
+    InternalBackup(nullptr, query);
+}
+
+void TDADump::InternalBackup(ByteSink* sink, std::string_view query) {
+    if (!connection_) throw DumpError("Connection is not defined");
+    connection_->EnsureConnected();
+    if (!processor_) processor_ = CreateProcessor();
+    TDADumpProcessor& processor = *processor_;
+    query = TrimText(query);
+    if (!query.empty() && TableNames.Count() > 1)
+        throw DumpError("To execute BackupQuery TableNames must have not more than one table");
+    if (sink) {
+        SinkOutput output(*sink, processor.Encoding(*connection_));
+        output.WriteByteOrderMark();
+        SQL.clear();
+        processor.Backup(*connection_, output, query);
+        output.Flush();
+    } else {
+        SQL.clear();
+        LineListOutput output(SQL);
+        processor.Backup(*connection_, output, query);
+    }
+}
+
+TMyDump::TMyDump() = default;
+TMyDump::~TMyDump() = default;
+
+std::unique_ptr<TDADumpProcessor> TMyDump::CreateProcessor() { return std::make_unique<TMyDumpProcessor>(*this); }
+
+}  // namespace dumpvakt

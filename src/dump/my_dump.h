@@ -1,0 +1,98 @@
+// The dump component: TDADump, the database-neutral part (connection, table list, the SQL line
+// list, progress, the backup and restore operations), and TMyDump, the MySQL component with its
+// objects and options. A backup is done by the component's writer engine (dump_processor.h), created
+// on first use and kept until the component goes.
+//
+// The restore members (RestoreFromFile, RestoreFromStream, Restore, OnRestoreProgress, OnError) are
+// declared here and defined with the script runner.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <istream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/dump_connection.h"
+#include "dump/dump_name_list.h"
+#include "dump/dump_options.h"
+
+namespace dumpvakt {
+
+class TDADump;
+class TDADumpProcessor;
+class ByteSink;
+
+// ObjectName as written in the file, ObjectNum from 0, ObjectCount, Percent 0..100.
+using TBackupProgressEvent =
+    std::function<void(TDADump& sender, const std::string& objectName, int objectNum, int objectCount, int percent)>;
+
+enum TErrorAction { eaAbort, eaFail, eaException, eaContinue };
+using TRestoreProgressEvent = std::function<void(TDADump& sender, int percent)>;
+// E: the error; SQL: the failing statement, trimmed; Action: what the run does next (may be changed).
+using TDumpErrorEvent =
+    std::function<void(TDADump& sender, const std::exception& E, const std::string& SQL, TErrorAction& Action)>;
+
+class TDADump {
+public:
+    virtual ~TDADump();
+    TDADump(const TDADump&) = delete;
+    TDADump& operator=(const TDADump&) = delete;
+
+    DumpConnection* Connection() const { return connection_; }
+    void SetConnection(DumpConnection* connection) { connection_ = connection; }
+
+    // Tables and views to dump; empty means every table and view of the current database.
+    DumpNameList TableNames;
+    // Receives the script of Backup() and BackupQuery().
+    std::vector<std::string> SQL;
+    TBackupProgressEvent OnBackupProgress;
+
+    // Writes the dump into a file: the file is replaced only when the whole dump succeeded; on an
+    // error the old file stays as it was and no partial file is left. An empty query dumps the
+    // listed objects.
+    void BackupToFile(const std::string& fileName, std::string_view query = {});
+    // Writes the dump into the stream from its current position.
+    void BackupToStream(std::ostream& stream, std::string_view query = {});
+    // Writes the dump as lines into SQL (cleared first).
+    void Backup();
+    // Dumps the rows of one query into SQL.
+    void BackupQuery(std::string_view query);
+
+    // Restore side (defined with the script runner).
+    void RestoreFromFile(const std::string& fileName);
+    void RestoreFromStream(std::istream& stream);
+    void Restore();
+    TRestoreProgressEvent OnRestoreProgress;
+    TDumpErrorEvent OnError;
+
+protected:
+    TDADump() = default;
+    virtual std::unique_ptr<TDADumpProcessor> CreateProcessor() = 0;
+
+private:
+    // Algorithm of one backup run; `sink` null means lines into SQL.
+    void InternalBackup(ByteSink* sink, std::string_view query);
+
+    DumpConnection* connection_ = nullptr;
+    std::unique_ptr<TDADumpProcessor> processor_;
+};
+
+class TMyDump : public TDADump {
+public:
+    TMyDump();
+    ~TMyDump() override;
+
+    TMyDumpObjects Objects{doTables, doData, doViews};
+    TMyDumpOptions Options;
+    DumpNameList StoredProcNames;
+    DumpNameList TriggerNames;
+
+protected:
+    std::unique_ptr<TDADumpProcessor> CreateProcessor() override;
+};
+
+}  // namespace dumpvakt

@@ -1,0 +1,66 @@
+#include "dump/replacing_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+namespace dumpvakt {
+
+namespace {
+[[noreturn]] void ThrowSystemError(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string RandomSuffix() {
+    static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, sizeof(kChars) - 2);
+    std::string suffix(8, 'x');
+    for (char& c : suffix) c = kChars[pick(generator)];
+    return suffix;
+}
+}  // namespace
+
+ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
+    const std::size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary_ = folder + "." + base + "." + RandomSuffix() + ".tmp";
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd_ >= 0) return;
+        if (errno != EEXIST) ThrowSystemError("cannot create " + target_);
+    }
+    ThrowSystemError("cannot create " + target_);
+}
+
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!committed_) unlink(temporary_.c_str());
+}
+
+void ReplacingFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowSystemError("cannot write " + target_);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void ReplacingFile::Commit() {
+    if (fdatasync(fd_) != 0) ThrowSystemError("cannot write " + target_);
+    const int fd = fd_;
+    fd_ = -1;
+    if (close(fd) != 0) ThrowSystemError("cannot write " + target_);
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) ThrowSystemError("cannot replace " + target_);
+    committed_ = true;
+}
+
+}  // namespace dumpvakt

@@ -1,0 +1,36 @@
+// A file that replaces its target only when it is complete. The bytes go to a new file beside the
+// target (a hidden name ending in ".tmp", so a folder listing of "*.sql" never shows it); Commit()
+// flushes it to disk and renames it over the target in one step. A ReplacingFile destroyed without
+// Commit() removes its temporary file, so a failed write leaves the old target exactly as it was.
+#pragma once
+
+#include <string>
+
+#include "dump/dump_output.h"
+
+namespace dumpvakt {
+
+class ReplacingFile final : public ByteSink {
+public:
+    // Creates the temporary file; throws std::system_error with the system's message when it
+    // cannot be created (for example when the folder does not exist).
+    explicit ReplacingFile(std::string target);
+    ~ReplacingFile() override;
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void Write(std::string_view bytes) override;
+    // Makes the written bytes the target's content. Throws std::system_error on failure (the
+    // temporary file is then removed by the destructor).
+    void Commit();
+
+    const std::string& TemporaryName() const { return temporary_; }
+
+private:
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+}  // namespace dumpvakt
