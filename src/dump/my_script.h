@@ -1,0 +1,68 @@
+// TMyScript: runs one SQL script against a connection, statement by statement. The dump
+// component creates one per run (RestoreFromFile and friends), so every script starts with the
+// delimiter ";" whatever the previous one left.
+//
+// Guarantees:
+// - Statements reach the server exactly as the scanner cuts them from the script: no macro
+//   expansion, no parameter markers. A script without a byte-order mark is sent byte for byte
+//   (its own SET NAMES decides how the server reads it); one with a UTF-8 or UTF-16 mark is sent
+//   as UTF-8, with the connection's Unicode and UTF-8 modes on for each statement and given back
+//   afterwards, whatever the statement's outcome.
+// - A statement the server rejects goes to OnError, which chooses what follows (TErrorAction);
+//   with no handler the error goes to the program's general error report and the run goes on
+//   (raised out of the run when no report is installed).
+// - A character the scanner cannot place ends the run with ScannerError; statements before it
+//   stay executed.
+// - The script is streamed: memory is bounded by the largest statement.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "dump/dump_connection.h"
+#include "dump/my_dump.h"
+#include "dump/script_source.h"
+#include "dump/statement_scanner.h"
+
+namespace dumpvakt {
+
+class TMyScript {
+public:
+    // E, the failing statement with blanks removed at both ends, and the action to take.
+    using ErrorHandler = std::function<void(const std::exception& E, const std::string& SQL, TErrorAction& Action)>;
+    using ProgressHandler = std::function<void(int percent)>;
+
+    explicit TMyScript(DumpConnection& connection) : connection_(connection) {}
+    TMyScript(const TMyScript&) = delete;
+    TMyScript& operator=(const TMyScript&) = delete;
+
+    std::string Delimiter = ";";
+    ErrorHandler OnError;
+    ProgressHandler OnProgress;
+
+    // Runs the script read from `raw` from its first byte, `size` bytes long (0 when unknown:
+    // no progress is reported then). The encoding comes from the byte-order mark.
+    void ExecuteStream(ScriptSource& raw, std::uint64_t size);
+    // Runs a script held as text: no encoding detection, sent as it is; progress in bytes.
+    void ExecuteText(std::string_view text);
+
+    // Asks a running script to end after the statement being executed. Safe from another thread.
+    void BreakExec();
+
+private:
+    void Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
+    // False when the run is to end quietly (eaAbort).
+    bool ExecuteStatement(std::string_view sql, bool hadByteOrderMark);
+    bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
+
+    DumpConnection& connection_;
+    std::mutex scannerLock_;                  // held while a statement is assembled
+    TMyScriptProcessor* scanner_ = nullptr;   // the running scan, for BreakExec
+    bool breakRequested_ = false;
+};
+
+}  // namespace dumpvakt

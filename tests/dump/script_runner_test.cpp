@@ -1,0 +1,264 @@
+// The script runner against the sandbox server: scripts from real files, error actions, the
+// byte-order marks and connection modes, progress, and a peer's dump (mariadb-dump) brought back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../database/scratch_database.h"
+#include "dump/general_error_report.h"
+#include "dump/my_dump.h"
+#include "dump/my_parser.h"
+#include "temp_dir.h"
+#include "test_server.h"
+
+namespace dumpvakt {
+namespace {
+
+using testing::ScratchDatabase;
+using testing::TempDir;
+
+// The real connection, with a record of every statement that reached it and of the connection
+// modes it was sent under.
+class RecordingConnection : public DumpConnection {
+public:
+    explicit RecordingConnection(DumpConnection& real) : real_(real) {}
+    struct Sent {
+        std::string sql;
+        bool unicode;
+        bool utf8;
+    };
+    std::vector<Sent> sent;
+
+    void EnsureConnected() override { real_.EnsureConnected(); }
+    bool IsConnected() const override { return real_.IsConnected(); }
+    void Execute(std::string_view sql) override {
+        sent.push_back({std::string(sql), real_.UnicodeMode(), real_.Utf8Mode()});
+        real_.Execute(sql);
+    }
+    std::unique_ptr<ResultCursor> OpenQuery(std::string_view sql, bool forwardOnly) override {
+        return real_.OpenQuery(sql, forwardOnly);
+    }
+    std::string CurrentDatabase() const override { return real_.CurrentDatabase(); }
+    std::string HostName() const override { return real_.HostName(); }
+    std::string ServerVersion() override { return real_.ServerVersion(); }
+    int ServerMajorVersion() override { return real_.ServerMajorVersion(); }
+    std::string ClientVersion() const override { return real_.ClientVersion(); }
+    bool UnicodeMode() const override { return real_.UnicodeMode(); }
+    void SetUnicodeMode(bool on) override { real_.SetUnicodeMode(on); }
+    bool Utf8Mode() const override { return real_.Utf8Mode(); }
+    void SetUtf8Mode(bool on) override { real_.SetUtf8Mode(on); }
+    std::string CharacterSet() const override { return real_.CharacterSet(); }
+    bool BackslashEscapes() const override { return real_.BackslashEscapes(); }
+    std::vector<std::string> TableNames() override { return real_.TableNames(); }
+
+private:
+    DumpConnection& real_;
+};
+
+std::string QueryOne(DumpConnection& connection, const std::string& sql) {
+    auto cursor = connection.OpenQuery(sql, false);
+    if (!cursor->Next()) return "<no row>";
+    return cursor->IsNull(0) ? "<null>" : std::string(cursor->Value(0));
+}
+
+std::vector<std::string> QueryColumn(DumpConnection& connection, const std::string& sql) {
+    std::vector<std::string> values;
+    auto cursor = connection.OpenQuery(sql, false);
+    while (cursor->Next()) values.push_back(cursor->IsNull(0) ? "<null>" : std::string(cursor->Value(0)));
+    return values;
+}
+
+// A file in the dump writer's format for table t(id, namn) with `statements` INSERT statements.
+std::string WriterStyleFile(const std::string& createTable, int statements) {
+    std::string s =
+        "-- Dumpvakt version: 11.46/64\r\n-- Database: x\r\n\r\n"
+        "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;\r\n"
+        "/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */;\r\n"
+        "-- \r\n-- Table structure for table t\r\n-- \r\n\r\nDROP TABLE IF EXISTS t;\r\n" +
+        createTable +
+        ";\r\n\r\n-- \r\n-- Dumping data for table t\r\n-- \r\n\r\nLOCK TABLES t WRITE;\r\n";
+    for (int i = 0; i < statements; ++i) {
+        s += "INSERT INTO t(id, namn) VALUES\r\n (" + std::to_string(2 * i + 1) + ",'a&b :namn'),\r\n (" +
+             std::to_string(2 * i + 2) + ",'Bord \\'B\\'');\r\n";
+    }
+    s += "UNLOCK TABLES;\r\n\r\n/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\r\n"
+         "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n";
+    return s;
+}
+
+class ScriptRunner : public ::testing::Test {
+protected:
+    void RunFile(TMyDump& dump, const std::string& content, const std::string& name = "t.sql") {
+        dump.RestoreFromFile(dir.WriteFile(name, content).string());
+    }
+    TempDir dir;
+};
+
+TEST_F(ScriptRunner, RestoresAWriterFileAndSendsStatementsAsWritten) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_plain");
+    TMyDump dump;
+    dump.SetConnection(&db.connection());
+    std::vector<int> progress;
+    dump.OnRestoreProgress = [&](TDADump&, int percent) { progress.push_back(percent); };
+    // The last statement has no delimiter; "&b" outside quotes must reach the server as it is.
+    RunFile(dump, WriterStyleFile("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(40), b INT)", 3) +
+                      "UPDATE t SET b = 6&id WHERE id = 3");
+
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t"), "6");
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT namn FROM t WHERE id = 1"), "a&b :namn");
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT namn FROM t WHERE id = 2"), "Bord 'B'");
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT b FROM t WHERE id = 3"), "2");
+    // The file's closing lines gave the session its settings back.
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT @@FOREIGN_KEY_CHECKS"), "1");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(ScriptRunner, AFailingCreateTableReportsEachFailingStatementAndRunsToTheEnd) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_failing");
+    std::vector<std::string> reports;
+    ScopedGeneralErrorReport report([&](const std::string& message) { reports.push_back(message); });
+    TMyDump dump;
+    dump.SetConnection(&db.connection());
+    RunFile(dump, WriterStyleFile("CREATE TABLE t (id INT, namn VARCHAR(40), id INT)", 2));
+
+    // CREATE, LOCK TABLES and both INSERT statements fail; UNLOCK TABLES and the settings run.
+    ASSERT_EQ(reports.size(), 4u);
+    EXPECT_NE(reports[0].find("Duplicate column"), std::string::npos) << reports[0];
+    for (std::size_t i = 1; i < reports.size(); ++i)
+        EXPECT_NE(reports[i].find("doesn't exist"), std::string::npos) << reports[i];
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT @@FOREIGN_KEY_CHECKS"), "1");
+}
+
+TEST_F(ScriptRunner, ErrorActionsDecideWhatFollowsAFailure) {
+    DV_REQUIRE_TEST_SERVER(server);
+    struct Case {
+        TErrorAction action;
+        bool raised;
+        std::vector<std::string> rows;
+    };
+    const std::vector<Case> cases = {
+        {eaContinue, false, {"1", "3"}},
+        {eaAbort, false, {"1"}},
+        {eaFail, true, {"1"}},
+        {eaException, true, {"1"}},  // no general error report installed: raised
+    };
+    const std::string script = "CREATE TABLE t (id INT);\nINSERT INTO t VALUES (1);\nINSERT INTO nowhere VALUES (2);\n"
+                               "INSERT INTO t VALUES (3);\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.action));
+        ScratchDatabase db(server, "runner_actions");
+        TMyDump dump;
+        dump.SetConnection(&db.connection());
+        std::vector<std::string> failed;
+        dump.OnError = [&](TDADump& sender, const std::exception&, const std::string& sql, TErrorAction& action) {
+            EXPECT_EQ(&sender, &dump);
+            EXPECT_EQ(action, eaException);
+            failed.push_back(sql);
+            action = c.action;
+        };
+        bool raised = false;
+        try {
+            RunFile(dump, script);
+        } catch (const DatabaseError& e) {
+            raised = true;
+            EXPECT_NE(std::string(e.what()).find("nowhere"), std::string::npos);
+        }
+        EXPECT_EQ(raised, c.raised);
+        EXPECT_EQ(failed, std::vector<std::string>{"INSERT INTO nowhere VALUES (2)"});
+        EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t ORDER BY id"), c.rows);
+    }
+}
+
+TEST_F(ScriptRunner, ByteOrderMarksChooseHowStatementsAreSentAndModesAreGivenBack) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_encoding");
+    db.connection().Execute("CREATE TABLE t (id INT, namn VARCHAR(20) CHARACTER SET utf8mb4)");
+    RecordingConnection recording(db.connection());
+    TMyDump dump;
+    dump.SetConnection(&recording);
+
+    const std::string utf8 = "INSERT INTO t VALUES (1, '\xC3\xA6\xC3\xB8\xC3\xA5');";
+    const std::u16string utf16 = u"INSERT INTO t VALUES (2, '\u00e6\u00f8\u00e5');";
+    struct Case {
+        const char* name;
+        std::string file;
+        bool modes;
+    };
+    const std::vector<Case> cases = {
+        {"UTF-8 mark", "\xEF\xBB\xBF" + utf8, true},
+        {"EF BB and another third byte", "\xEF\xBBX" + utf8, true},
+        {"UTF-16 LE mark", "\xFF\xFE" + std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2), true},
+        // No mark: the file's bytes (Latin-1 here) go as they are; its SET NAMES tells the server.
+        {"no mark", "SET NAMES latin1;\nINSERT INTO t VALUES (3, '\xE6\xF8\xE5');\nSET NAMES utf8mb4;", false},
+    };
+    db.connection().SetUnicodeMode(false);
+    db.connection().SetUtf8Mode(true);  // an odd mix, to see that each gets its own value back
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recording.sent.clear();
+        RunFile(dump, c.file);
+        ASSERT_FALSE(recording.sent.empty());
+        for (const auto& sent : recording.sent) {
+            EXPECT_EQ(sent.unicode, c.modes) << sent.sql;
+            EXPECT_EQ(sent.utf8, c.modes) << sent.sql;
+        }
+        EXPECT_FALSE(db.connection().UnicodeMode());
+        EXPECT_TRUE(db.connection().Utf8Mode());
+    }
+    EXPECT_EQ(recording.sent.at(1).sql, "INSERT INTO t VALUES (3, '\xE6\xF8\xE5')");
+    EXPECT_EQ(QueryColumn(db.connection(), "SELECT HEX(namn) FROM t ORDER BY id"),
+              std::vector<std::string>(4, "C3A6C3B8C3A5"));
+}
+
+TEST_F(ScriptRunner, SendsNothingForEmptyFilesAndStopsAtAStrayControlCharacter) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_edges");
+    RecordingConnection recording(db.connection());
+    std::vector<std::string> reports;
+    ScopedGeneralErrorReport report([&](const std::string& message) { reports.push_back(message); });
+    TMyDump dump;
+    dump.SetConnection(&recording);
+
+    for (const std::string empty : {"", " \r\n\t\r\n", "\xEF\xBB\xBF"}) {
+        RunFile(dump, empty);
+        EXPECT_TRUE(recording.sent.empty());
+    }
+    try {
+        RunFile(dump, "CREATE TABLE t (id INT);\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2)\x1f;\n"
+                      "INSERT INTO t VALUES (3);\n");
+        FAIL() << "no error";
+    } catch (const ScannerError& e) {
+        EXPECT_STREQ(e.what(), "Parser: The unknown symbol $001F  '\x1f'");
+    }
+    EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t"), std::vector<std::string>{"1"});
+    EXPECT_TRUE(reports.empty());
+
+    EXPECT_THROW(dump.RestoreFromFile((dir.path() / "missing.sql").string()), std::system_error);
+    TMyDump unconnected;
+    EXPECT_THROW(unconnected.RestoreFromFile(dir.WriteFile("x.sql", "SELECT 1;").string()), DumpError);
+}
+
+TEST_F(ScriptRunner, RestoresFromAStreamAndFromTheSqlList) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_stream");
+    TMyDump dump;
+    dump.SetConnection(&db.connection());
+    std::istringstream stream("\xEF\xBB\xBF" "CREATE TABLE t (id INT, namn VARCHAR(10));\nINSERT INTO t VALUES (1, '\xC3\xA6');");
+    stream.seekg(5);  // read from the start whatever the position
+    dump.RestoreFromStream(stream);
+    dump.SQL = {"DELIMITER $$", "INSERT INTO t VALUES (2, 'x') $$", "DELIMITER ;", "INSERT INTO t VALUES (3, 'y');"};
+    dump.Restore();
+    EXPECT_EQ(QueryColumn(db.connection(), "SELECT CONCAT(id, HEX(namn)) FROM t ORDER BY id"),
+              (std::vector<std::string>{"1C3A6", "278", "379"}));
+}
+
+}  // namespace
+}  // namespace dumpvakt
