@@ -1,15 +1,81 @@
 #include "environment/program_log.h"
 
+#include "environment/atomic_file.h"
+#include "environment/folders.h"
+#include "environment/program_state.h"
 #include "environment/regional_format.h"
+#include "environment/text_codec.h"
+#include "environment/text_file.h"
 
+#include <QFileInfo>
+
+#include <iostream>
 #include <memory>
 
 namespace dumpvakt {
+
+QString LogFileNameFor(const QString& programFilePath) {
+    QString name = QFileInfo(programFilePath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) name.truncate(dot);
+    return name + QStringLiteral(".log");
+}
 
 int ProgramLog::WriteLog(const QString& text) {
     if (!logToFile_) return -1;
     lines_.append(NowText() + u' ' + text);
     return 0;
+}
+
+QString ProgramLog::FileName() {
+    if (fileName_.isEmpty()) fileName_ = GetFolder(QStringLiteral("log")) + LogFileNameFor(ProgramFilePath());
+    return fileName_;
+}
+
+void ProgramLog::ClearLog() {
+    const QString line = NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
+    lines_ = QStringList{line};
+    TextFile file;
+    if (CreateTextFile(file, FileName()) != 0) return;  // reported; there is nothing to write to
+    WriteTextLine(file, line);
+    CloseTextFile(file);
+}
+
+bool ProgramLog::LoadFromFile() {
+    const std::optional<QByteArray> bytes = ReadWholeFile(FileName());
+    if (!bytes) return false;
+    QString text = DecodeTextFile(*bytes);
+    if (text.endsWith(u'\n')) text.chop(1);
+    lines_.clear();
+    if (text.isEmpty()) return true;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        if (line.endsWith(u'\r')) line.chop(1);
+        lines_.append(line.toString());
+    }
+    return true;
+}
+
+void ProgramLog::SaveToFile() {
+    QByteArray bytes;
+    for (const QString& line : lines_) bytes += line.toUtf8() + "\r\n";
+    WriteFileAtomically(FileName(), bytes);
+}
+
+void ProgramLog::SaveOnDemand(const QString& startupTrace) {
+    WriteLog(startupTrace);
+    SaveToFile();
+}
+
+void ProgramLog::SaveAtExit(const QString& startupTrace) {
+    if (logToFile_) {
+        WriteLog(startupTrace);
+        try {
+            SaveToFile();
+        } catch (const FileError& e) {
+            std::cerr << "FEIL: Kunne ikke lagre loggfila: " << e.what() << std::endl;
+        }
+    }
+    lines_.clear();
 }
 
 namespace {
@@ -24,6 +90,9 @@ ProgramLog& TheProgramLog() { return *Instance(); }
 void ResetProgramLog() { Instance() = std::make_unique<ProgramLog>(); }
 
 int WriteLog(const QString& text) { return TheProgramLog().WriteLog(text); }
+void ClearLog() { TheProgramLog().ClearLog(); }
+QString ProgramLogFileName() { return TheProgramLog().FileName(); }
+void SaveLogOnDemand() { TheProgramLog().SaveOnDemand(StartupTrace()); }
 bool LogToFile() { return TheProgramLog().LogToFile(); }
 void SetLogToFile(bool on) { TheProgramLog().SetLogToFile(on); }
 bool VerboseLogging() { return TheProgramLog().VerboseLogging(); }

@@ -1,6 +1,7 @@
 #include "environment/program_log.h"
 #include "environment/reporter.h"
 #include "environment/unattended_reporter.h"
+#include "recording_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,6 @@
 
 namespace dumpvakt {
 namespace {
-
-class RecordingReporter : public Reporter {
-public:
-    explicit RecordingReporter(int* messages) : messages_(messages) {}
-    void ShowMessage(const QString&, const QString&) override { ++*messages_; }
-    bool AskYesNo(const QString&, bool) override { return false; }
-    std::optional<QString> AskInput(const QString&, const QString&, bool) override { return std::nullopt; }
-    void SetBusy(bool) override {}
-    void ProcessOneEvent() override {}
-    void ReportError(const QString&) override {}
-
-private:
-    int* messages_;
-};
 
 TEST(UnattendedReporter, WritesEveryMessageToLogAndErrorStreamAndAnswersWithPresets) {
     ResetProgramLog();
@@ -59,20 +46,20 @@ TEST(UnattendedReporter, WritesEveryMessageToLogAndErrorStreamAndAnswersWithPres
 TEST(Reporter, ProgramWideReporterFallsBackToUnattendedAndScopesRestore) {
     EXPECT_FALSE(ReporterInstalled());
     EXPECT_TRUE(dynamic_cast<UnattendedReporter*>(&CurrentReporter()) != nullptr);
-    int messages = 0;
+    RecordingReporter::Record outer;
     {
-        ScopedReporter scoped(std::make_unique<RecordingReporter>(&messages));
+        ScopedReporter scoped(std::make_unique<RecordingReporter>(&outer));
         EXPECT_TRUE(ReporterInstalled());
         CurrentReporter().ShowMessage(QStringLiteral("x"));
         {
-            int inner = 0;
+            RecordingReporter::Record inner;
             ScopedReporter nested(std::make_unique<RecordingReporter>(&inner));
             CurrentReporter().ShowMessage(QStringLiteral("y"));
-            EXPECT_EQ(inner, 1);
+            EXPECT_EQ(inner.messages, QStringList{"|y"});
         }
         CurrentReporter().ShowMessage(QStringLiteral("z"));
     }
-    EXPECT_EQ(messages, 2);
+    EXPECT_EQ(outer.messages, (QStringList{"|x", "|z"}));
     EXPECT_FALSE(ReporterInstalled());
 }
 
