@@ -1,0 +1,35 @@
+// dumpvakt-cli: the command-line front end over the dump engine, for scripts, cron and benchmarks.
+// The first argument names the subcommand; the rest are its options.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/cli/cli_commands.h"
+#include "app/cli/cli_options.h"
+
+namespace {
+
+const char* kUsage =
+    "Usage: dumpvakt-cli COMMAND [OPTIONS]\n"
+    "Commands:\n"
+    "  backup    write one SQL dump file per table of a database\n"
+    "Run \"dumpvakt-cli COMMAND --help\" for the options of a command.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace dumpvakt::cli;
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return kExitFailure;
+    }
+    const std::string command = argv[1];
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (command == "--help" || command == "help") {
+        std::cout << kUsage;
+        return kExitSuccess;
+    }
+    if (command == "backup") return RunBackupCommand(args);
+    std::cerr << "dumpvakt-cli: unknown command \"" << command << "\"\n" << kUsage;
+    return kExitFailure;
+}
