@@ -231,6 +231,9 @@ TEST_F(ScriptRunner, SendsNothingForEmptyFilesAndStopsAtAStrayControlCharacter) 
         RunFile(dump, empty);
         EXPECT_TRUE(recording.sent.empty());
     }
+    // A file that ends in a comment (as mariadb-dump's do) sends it; the server takes it quietly.
+    RunFile(dump, "-- Dump completed\n");
+    EXPECT_EQ(recording.sent.size(), 1u);
     try {
         RunFile(dump, "CREATE TABLE t (id INT);\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2)\x1f;\n"
                       "INSERT INTO t VALUES (3);\n");
