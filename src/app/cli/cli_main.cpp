@@ -13,6 +13,7 @@ const char* kUsage =
     "Usage: dumpvakt-cli COMMAND [OPTIONS]\n"
     "Commands:\n"
     "  backup    write one SQL dump file per table of a database\n"
+    "  restore   run SQL script files against a database\n"
     "Run \"dumpvakt-cli COMMAND --help\" for the options of a command.\n";
 
 }  // namespace
@@ -30,6 +31,7 @@ int main(int argc, char** argv) {
         return kExitSuccess;
     }
     if (command == "backup") return RunBackupCommand(args);
+    if (command == "restore") return RunRestoreCommand(args);
     std::cerr << "dumpvakt-cli: unknown command \"" << command << "\"\n" << kUsage;
     return kExitFailure;
 }
