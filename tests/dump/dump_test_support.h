@@ -72,10 +72,15 @@ inline TableFingerprint FingerprintTable(MySqlConnection& connection, const std:
         if (checksum->Next()) fingerprint.checksum = std::string(checksum->Value(1));
     }
     // Order by every column (invisible ones included) so the order does not depend on the engine.
+    // FLOAT columns are read as DOUBLE: the server's text of a FLOAT hides all but 6 digits.
     std::string columns;
     {
         auto facts = connection.OpenQuery("SHOW COLUMNS FROM " + quoted, false);
-        while (facts->Next()) columns += (columns.empty() ? "" : ", ") + QuoteIdentifier(std::string(facts->Value(0)));
+        while (facts->Next()) {
+            std::string column = QuoteIdentifier(std::string(facts->Value(0)));
+            if (facts->Value(1).substr(0, 5) == "float") column += "+0e0";
+            columns += (columns.empty() ? "" : ", ") + column;
+        }
     }
     auto rows = connection.OpenQuery("SELECT " + columns + " FROM " + quoted + " ORDER BY " + columns, true);
     while (rows->Next()) {
