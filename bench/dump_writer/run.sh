@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Side-by-side benchmark of the dump writer on one large table in the sandbox server:
+#   ours    dumpvakt-cli backup --table big
+#   peer    mariadb-dump --complete-insert bench_dump big
+#   floor   dv_stream_floor: the same SELECT streamed with mysql_use_result, rows discarded
+# Each is run RUNS times (interleaved); the median wall time and the largest peak RSS, both from
+# /usr/bin/time -v, are reported with the ratios.
+#
+#   BUILD_DIR  build folder with dumpvakt-cli and dv_stream_floor (default: build)
+#   ROWS       rows in the table (default 2000000, about 500 MB of dump)
+#   RUNS       runs of each program (default 3)
+# The sandbox server is started when none is running (and stopped again at the end); the table is
+# built once per sandbox and kept for later runs.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+build=${BUILD_DIR:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+rows=${ROWS:-2000000}
+runs=${RUNS:-3}
+cli="$build/src/app/dumpvakt-cli"
+floor="$build/bench/dump_writer/dv_stream_floor"
+for program in "$cli" "$floor"; do
+  [ -x "$program" ] || { echo "run.sh: $program is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
+done
+
+export DUMPVAKT_SANDBOX_STATE=${DUMPVAKT_SANDBOX_STATE:-$build/sandbox.env}
+started=0
+if ! bash "$root/scripts/mariadb-sandbox.sh" env >/dev/null 2>&1; then
+  bash "$root/scripts/mariadb-sandbox.sh" start
+  started=1
+fi
+work=$(mktemp -d "${TMPDIR:-/tmp}/dumpvakt-bench.XXXXXX")
+cleanup() {
+  rm -rf "$work"
+  if [ "$started" = 1 ]; then bash "$root/scripts/mariadb-sandbox.sh" stop || true; fi
+}
+trap cleanup EXIT
+eval "$(bash "$root/scripts/mariadb-sandbox.sh" env)"
+export DUMPVAKT_PASSWORD=$DUMPVAKT_DB_PASSWORD
+cnf="$work/client.cnf"
+printf '[client]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' \
+  "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" "$DUMPVAKT_DB_PASSWORD" >"$cnf"
+chmod 600 "$cnf"
+sql() { mariadb --defaults-file="$cnf" --batch --skip-column-names "$@"; }
+
+have=$(sql -e "SELECT COUNT(*) FROM bench_dump.big" 2>/dev/null || echo 0)
+if [ "$have" != "$rows" ]; then
+  echo "building bench_dump.big with $rows rows ..." >&2
+  sql -e "DROP DATABASE IF EXISTS bench_dump; CREATE DATABASE bench_dump CHARACTER SET utf8mb4;
+          CREATE TABLE bench_dump.big (
+            id BIGINT PRIMARY KEY, i INT, d DOUBLE, short_text VARCHAR(40), long_text TEXT,
+            created DATETIME, small_blob VARBINARY(32)) ENGINE=InnoDB"
+  chunk=200000
+  for ((start = 1; start <= rows; start += chunk)); do
+    end=$((start + chunk - 1)); [ "$end" -gt "$rows" ] && end=$rows
+    sql bench_dump -e "INSERT INTO big SELECT seq, CAST((seq * 7919) % 2000000000 AS SIGNED) - 1000000000, RAND(seq) * 1e6,
+              CONCAT('navn-', seq, ' Ærø'), REPEAT(CONCAT(MD5(seq), ' \\'\"'), 4),
+              '2020-01-01 00:00:00' + INTERVAL seq SECOND, UNHEX(CONCAT(MD5(seq), MD5(seq + 1)))
+            FROM seq_${start}_to_${end}"
+  done
+  sql -e "ANALYZE TABLE bench_dump.big" >/dev/null
+fi
+select_text='SELECT `id`, `i`, `d`, `short_text`, `long_text`, `created`, `small_blob` FROM big'
+
+# measure NAME COMMAND...: appends "wall_seconds max_rss_kb" to $work/NAME.times
+measure() {
+  local name=$1; shift
+  /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/stdout.txt" 2>"$work/stderr.txt" || {
+    cat "$work/stderr.txt" >&2; echo "run.sh: $name failed" >&2; exit 1; }
+  awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; w = s }
+              /Maximum resident set size/ { r = $2 }
+              END { print w, r }' "$work/time.txt" >>"$work/$name.times"
+}
+
+for ((run = 1; run <= runs; run++)); do
+  rm -rf "$work/out"; mkdir -p "$work/out"
+  measure ours "$cli" backup --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
+    --database bench_dump --table big --dir "$work/out"
+  ours_bytes=$(stat -c %s "$work/out/big.sql")
+  rm -rf "$work/out"
+  measure peer sh -c "mariadb-dump --defaults-file='$cnf' --complete-insert bench_dump big > '$work/peer.sql'"
+  peer_bytes=$(stat -c %s "$work/peer.sql")
+  rm -f "$work/peer.sql"
+  measure floor "$floor" "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" bench_dump "$select_text"
+done
+
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+maxrss() { awk '{ if ($2 > m) m = $2 } END { print m }'; }
+ours=$(cut -d' ' -f1 "$work/ours.times" | median)
+peer=$(cut -d' ' -f1 "$work/peer.times" | median)
+floor_s=$(cut -d' ' -f1 "$work/floor.times" | median)
+echo "table bench_dump.big: $rows rows; dump file: ours $ours_bytes bytes, mariadb-dump $peer_bytes bytes"
+echo "runs: $runs each; wall times (s) ours: $(cut -d' ' -f1 "$work/ours.times" | tr '\n' ' ')" \
+     "mariadb-dump: $(cut -d' ' -f1 "$work/peer.times" | tr '\n' ' ')floor: $(cut -d' ' -f1 "$work/floor.times" | tr '\n' ' ')"
+printf 'median wall: ours %.2f s, mariadb-dump %.2f s, floor %.2f s\n' "$ours" "$peer" "$floor_s"
+awk -v o="$ours" -v p="$peer" -v f="$floor_s" 'BEGIN { printf "ratio ours/mariadb-dump %.2f, ours/floor %.2f\n", o / p, o / f }'
+printf 'peak RSS: ours %s KB, mariadb-dump %s KB, floor %s KB\n' \
+  "$(maxrss <"$work/ours.times")" "$(maxrss <"$work/peer.times")" "$(maxrss <"$work/floor.times")"
