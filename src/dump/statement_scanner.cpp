@@ -22,7 +22,6 @@ void TMyScriptProcessor::SetDelimiter(std::string delimiter) {
 void TMyScriptProcessor::ResetStatement() {
     hasText_ = false;
     textBegin_ = textEnd_ = 0;
-    delimiterState_ = dsNone;
     kind_ = StatementKind::Normal;
     wordPosition_ = 1;
     firstWord_ = ScanKeyword::None;
@@ -49,10 +48,7 @@ void TMyScriptProcessor::ApplyWordRules(const Lexeme& lexeme, std::string_view t
     if (wordPosition_ == 1) {
         firstWord_ = lexeme.kind == LexemeKind::Word ? KeywordOf(text) : ScanKeyword::None;
         wordPosition_ = 2;
-        if (firstWord_ == ScanKeyword::Delimiter) {
-            kind_ = StatementKind::DelimiterCommand;
-            delimiterState_ = dsDelimiter;
-        }
+        if (firstWord_ == ScanKeyword::Delimiter) kind_ = StatementKind::DelimiterCommand;
         return;
     }
     if (wordPosition_ == 2) {
@@ -133,11 +129,10 @@ bool TMyScriptProcessor::NextStatement(ScannedStatement& statement) {
                 textEnd_ = lexeme.end;
             }
             if (kind_ == StatementKind::DelimiterCommand) {
-                // The value: spaces and tabs, then every character up to the next blank.
-                delimiterState_ = dsBlank;
+                // The value: spaces and tabs, then every character up to the next blank; the
+                // command ends with it.
                 std::uint64_t valueEnd = 0;
                 const std::string_view value = parser_.ReadRawValue(valueEnd);
-                delimiterState_ = dsSet;
                 textEnd_ = valueEnd;
                 statement.text = parser_.Text(textBegin_, textEnd_);
                 statement.skip = true;

@@ -28,9 +28,6 @@
 
 namespace dumpvakt {
 
-// Progress of a DELIMITER command within a statement.
-enum TDelimiterState { dsNone, dsDelimiter, dsBlank, dsValue, dsSet };
-
 struct ScannedStatement {
     std::string_view text;  // valid until the next request to the scanner
     bool skip = false;      // a DELIMITER command: it is not sent to the server
@@ -84,7 +81,6 @@ private:
     bool hasText_ = false;
     std::uint64_t textBegin_ = 0;
     std::uint64_t textEnd_ = 0;
-    TDelimiterState delimiterState_ = dsNone;
     StatementKind kind_ = StatementKind::Normal;
     int wordPosition_ = 1;
     ScanKeyword firstWord_ = ScanKeyword::None;
