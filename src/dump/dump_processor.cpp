@@ -425,18 +425,13 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
 
     if (options.GenerateHeader) CommentBlock("Dumping data for table " + n);
     if (options.AddDrop && !objects.Has(doTables)) Line("TRUNCATE TABLE " + n + ";");
-    const unsigned long long rowCount =
-        ParseCount(FirstValue(fromQuery ? "SELECT COUNT(*) FROM (" + std::string(query) + ") AS dv_query"
-                                        : "SELECT COUNT(*) FROM " + n));
+    // The number of rows only scales the progress percentages: without a listener it is not asked
+    // for (a full scan of a large table), and the row stream itself tells whether there are rows.
+    unsigned long long rowCount = 0;
+    if (owner_.OnBackupProgress)
+        rowCount = ParseCount(FirstValue(fromQuery ? "SELECT COUNT(*) FROM (" + std::string(query) + ") AS dv_query"
+                                                   : "SELECT COUNT(*) FROM " + n));
     Progress(n, index, count, 0);
-    if (rowCount == 0) {
-        if (options.AddDrop && !objects.Has(doTables)) Line("");
-        Progress(n, index, count, 100);
-        return;
-    }
-    const bool lock = options.AddLock && !options.UseDelayedIns;
-    if (lock) Line("LOCK TABLES " + n + " WRITE;");
-    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;");
 
     std::vector<RowColumn> columns;
     std::string selectText;
@@ -457,19 +452,25 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
         }
         selectText += " FROM " + n;
     }
-    WriteRows(n, index, count, rowCount, selectText, columns, columnList, fromQuery);
-
-    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;");
-    if (lock) Line("UNLOCK TABLES;");
-    Line("");
+    if (WriteRows(n, index, count, rowCount, selectText, columns, columnList, fromQuery)) {
+        Line("");
+    } else if (options.AddDrop && !objects.Has(doTables)) {
+        Line("");
+    }
     Progress(n, index, count, 100);
 }
 
-void TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
+bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
                                        const std::string& selectText, const std::vector<RowColumn>& tableColumns,
                                        bool columnList, bool fromQuery) {
     const TMyDumpOptions& options = owner_.Options;
     auto cursor = connection_->OpenQuery(selectText, true);
+    bool hasRow = cursor->Next();
+    if (!hasRow) return false;
+    const bool lock = options.AddLock && !options.UseDelayedIns;
+    if (lock) Line("LOCK TABLES " + n + " WRITE;");
+    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;");
+
     const std::vector<ColumnInfo>& columns = cursor->Columns();
     const std::size_t width = columns.size();
 
@@ -497,7 +498,6 @@ void TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
 
     InsertStatementBatcher batcher;
     unsigned long long rowNumber = 0;
-    bool hasRow = cursor->Next();
     while (hasRow) {
         ByteBuffer& r = row_;
         r.Clear();
@@ -530,10 +530,13 @@ void TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
             if (batch > 0 && (!hasRow || (rowNumber + 1) % b == 1)) Line("COMMIT;");
         }
         if (owner_.OnBackupProgress) {
-            const unsigned long long percent = rowNumber * 100 / rowCount;
+            const unsigned long long percent = rowCount ? rowNumber * 100 / rowCount : 99;
             Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
         }
     }
+    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;");
+    if (lock) Line("UNLOCK TABLES;");
+    return true;
 }
 
 }  // namespace dumpvakt

@@ -55,7 +55,8 @@ protected:
     void WriteTriggerSection();
     // One table or view; `query` replaces the table's own row query for query dumps.
     void WriteObject(std::string name, int index, int count, bool isView, std::string_view query = {});
-    void WriteRows(const std::string& name, int index, int count, unsigned long long rowCount,
+    // The LOCK/UNLOCK (and keys) lines and the INSERT statements; false when there is no row.
+    bool WriteRows(const std::string& name, int index, int count, unsigned long long rowCount,
                    const std::string& selectText, const std::vector<RowColumn>& columns, bool columnList,
                    bool fromQuery);
     bool IsView(const std::string& name);

@@ -57,6 +57,21 @@ TEST(DumpWriter, EmptyTablesViewsAndNamesThatNeedQuoting) {
         EXPECT_LT(IndexOf(sql, table), view) << table;
     EXPECT_EQ(IndexOf(sql, "-- Dumping data for table `my view`"), std::string::npos);
 
+    // Rows alone: an empty table gets its TRUNCATE and one empty line, with or without a listener.
+    for (bool listener : {false, true}) {
+        TMyDump rowsOnly;
+        rowsOnly.SetConnection(&c);
+        rowsOnly.Objects = {doData};
+        rowsOnly.Options.GenerateHeader = false;
+        rowsOnly.TableNames.SetText("tom");
+        if (listener) rowsOnly.OnBackupProgress = [](TDADump&, const std::string&, int, int, int) {};
+        rowsOnly.Backup();
+        const auto truncate = IndexOf(rowsOnly.SQL, "TRUNCATE TABLE tom;");
+        ASSERT_NE(truncate, std::string::npos);
+        EXPECT_EQ(rowsOnly.SQL.at(truncate + 1), "");
+        EXPECT_EQ(rowsOnly.SQL.at(truncate + 2), "/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;");
+    }
+
     // Listed by its name, a view whose name needs backticks is still found to be a view.
     dump.TableNames.SetText("my view");
     dump.Backup();
