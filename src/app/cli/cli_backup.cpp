@@ -95,8 +95,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         connection.Connect();
         if (tables.empty()) tables = connection.TableNames();
     } catch (const DatabaseError& e) {
-        return Fail("cannot connect to " + connectionArguments.host + ":" + std::to_string(connectionArguments.port) +
-                    " as " + connectionArguments.user + ": " + e.what());
+        return Fail(ConnectFailureText(connectionArguments, e));
     }
 
     std::error_code error;

@@ -168,4 +168,9 @@ MySqlConnectionOptions ToConnectionOptions(const ConnectionArguments& arguments,
     return options;
 }
 
+std::string ConnectFailureText(const ConnectionArguments& arguments, const std::exception& error) {
+    return "cannot connect to " + arguments.host + ":" + std::to_string(arguments.port) + " as " + arguments.user +
+           ": " + error.what();
+}
+
 }  // namespace dumpvakt::cli

@@ -74,4 +74,7 @@ std::string ReadPassword();
 
 MySqlConnectionOptions ToConnectionOptions(const ConnectionArguments& arguments, std::string password);
 
+// "cannot connect to HOST:PORT as USER: " + the server's message.
+std::string ConnectFailureText(const ConnectionArguments& arguments, const std::exception& error);
+
 }  // namespace dumpvakt::cli

@@ -1,13 +1,12 @@
 // dumpvakt-cli backup run as a process against the sandbox server: files per table, failing tables
 // reported without a file, exit statuses, and the password never taken from the command line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
 #include "../../database/scratch_database.h"
+#include "cli_process.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -15,25 +14,6 @@ namespace dumpvakt {
 namespace {
 
 using namespace testing;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string output;  // standard output and error
-};
-
-CliRun RunCli(const std::string& arguments) {
-#ifdef DUMPVAKT_CLI_PATH
-    const char* cli = DUMPVAKT_CLI_PATH;
-#else
-    const char* cli = std::getenv("DUMPVAKT_CLI");
-    if (!cli) return {-1, "DUMPVAKT_CLI is not set"};
-#endif
-    TempDir scratch;
-    const auto outputFile = scratch.path() / "output.txt";
-    const std::string command = std::string("'") + cli + "' " + arguments + " < /dev/null > '" + outputFile.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::ReadFile(outputFile)};
-}
 
 std::set<std::string> FilesIn(const std::filesystem::path& dir) {
     std::set<std::string> names;
