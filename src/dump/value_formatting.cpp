@@ -2,6 +2,11 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dumpvakt {
 
@@ -20,6 +25,29 @@ constexpr std::array<char, 256> MakeEscapeTable() {
     return table;
 }
 constexpr std::array<char, 256> kEscape = MakeEscapeTable();
+
+// The first byte in [p, end) that backslash mode escapes, or end. Values are mostly plain text, so
+// sixteen bytes are tested at a time where the processor can.
+const char* FindByteToEscape(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i nul = _mm_setzero_si128(), lf = _mm_set1_epi8(0x0A), cr = _mm_set1_epi8(0x0D),
+                  eof = _mm_set1_epi8(0x1A), dquote = _mm_set1_epi8('"'), quote = _mm_set1_epi8('\''),
+                  backslash = _mm_set1_epi8('\\');
+    while (end - p >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i hits = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, nul), _mm_cmpeq_epi8(v, lf)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, eof))),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, dquote), _mm_cmpeq_epi8(v, quote)),
+                         _mm_cmpeq_epi8(v, backslash)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+        p += 16;
+    }
+#endif
+    while (p != end && kEscape[static_cast<unsigned char>(*p)] == 0) ++p;
+    return p;
+}
 
 }  // namespace
 
@@ -42,31 +70,36 @@ ValueStyle StyleForColumn(const ColumnInfo& column, bool hexBlob, bool fetchedAs
 }
 
 void AppendQuotedBytes(ByteBuffer& out, std::string_view bytes, EscapeMode mode) {
-    // Worst case every byte doubles; reserve once, then copy runs of plain bytes in one go.
-    out.Reserve(out.size() + bytes.size() * 2 + 2);
-    out.Append('\'');
+    // Room for the worst case (every byte doubled) is taken at once; runs of plain bytes are then
+    // copied in one go and the size is cut back to what was written.
+    const std::size_t start = out.size();
+    char* const base = out.Extend(bytes.size() * 2 + 2);
+    char* w = base;
+    *w++ = '\'';
     const char* p = bytes.data();
-    const char* end = p + bytes.size();
+    const char* const end = p + bytes.size();
     const char* run = p;
+    auto copyRun = [&w](const char* from, const char* to) {
+        const std::size_t n = static_cast<std::size_t>(to - from);
+        if (n) std::memcpy(w, from, n);
+        w += n;
+    };
     if (mode == EscapeMode::kBackslash) {
-        for (; p != end; ++p) {
-            const char letter = kEscape[static_cast<unsigned char>(*p)];
-            if (letter == 0) continue;
-            out.Append(std::string_view(run, static_cast<std::size_t>(p - run)));
-            char* two = out.Extend(2);
-            two[0] = '\\';
-            two[1] = letter;
-            run = p + 1;
+        while ((p = FindByteToEscape(p, end)) != end) {
+            copyRun(run, p);
+            *w++ = '\\';
+            *w++ = kEscape[static_cast<unsigned char>(*p)];
+            run = ++p;
         }
     } else {
-        for (; p != end; ++p) {
-            if (*p != '\'') continue;
-            out.Append(std::string_view(run, static_cast<std::size_t>(p + 1 - run)));
-            run = p;  // the quote is copied once more with the next run
+        while (p != end && (p = static_cast<const char*>(std::memchr(p, '\'', static_cast<std::size_t>(end - p))))) {
+            copyRun(run, p + 1);
+            run = p++;  // the quote is copied once more with the next run
         }
     }
-    out.Append(std::string_view(run, static_cast<std::size_t>(end - run)));
-    out.Append('\'');
+    copyRun(run, end);
+    *w++ = '\'';
+    out.Truncate(start + static_cast<std::size_t>(w - base));
 }
 
 void AppendHexBytes(ByteBuffer& out, std::string_view bytes) {
