@@ -1,0 +1,37 @@
+#include "ui/dumpvakt_application.h"
+
+#include "environment/reporter.h"
+
+#include <exception>
+
+namespace dumpvakt {
+
+DumpvaktApplication::DumpvaktApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("Dumpvakt"));
+}
+
+QString CurrentExceptionText() {
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("Ukjend feil");
+    }
+}
+
+bool DumpvaktApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QString text = CurrentExceptionText();
+        // The report itself opens a window; should that fail too, the event is still consumed.
+        try {
+            CurrentReporter().ReportError(text);
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+}  // namespace dumpvakt
