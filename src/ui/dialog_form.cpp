@@ -59,6 +59,9 @@ void TDialogForm::BuildFrame(const QSize& designSize) {
 
     outerLayout_ = new QVBoxLayout(this);
     outerLayout_->setSpacing(0);
+    // The window's size is the frame's to decide (remembered, default frame, selector); the
+    // controls do not hold it open.
+    outerLayout_->setSizeConstraint(QLayout::SetNoConstraint);
     FirstPanel = new QWidget(this);
     FirstPanel->setObjectName(QStringLiteral("FirstPanel"));
     outerLayout_->addWidget(FirstPanel);

@@ -64,6 +64,8 @@ public:
 
     // True while the header is being dragged.
     bool Dragging() const { return Drag; }
+    // The inner margin around FirstPanel: the frame width, or 0 when the window shows no border.
+    int Border() const;
 
 protected:
     virtual void FormClose();
@@ -84,9 +86,7 @@ protected:
     QHBoxLayout* MiddleRow() const { return middleRow_; }
     QVBoxLayout* FirstPanelLayout() const { return firstPanelLayout_; }
     QVBoxLayout* OuterLayout() const { return outerLayout_; }
-    // The inner margin around FirstPanel (the frame width, or 0 for no border).
     void SetBorder(int width);
-    int Border() const;
     // The settings key of this window's remembered value ("SQLBackupForm_LEFT").
     QString Key(const char* suffix) const;
 

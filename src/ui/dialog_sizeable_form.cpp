@@ -215,12 +215,16 @@ void TDialogSizeableForm::SizerMouseUp() {
 
 void TDialogSizeableForm::BottomPanelMouseDown(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    // The strips measure the pointer from where it was pressed in them, as the corner grip does,
+    // so that the edge follows the pointer without a jump.
+    SizeY = event->position().toPoint().y();
     VertSizeing = true;
     if (windowHandle() && windowHandle()->startSystemResize(Qt::BottomEdge)) BeginSystemMoveOrResize();
 }
 
 void TDialogSizeableForm::WidthSizePanelMouseDown(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    SizeX = event->position().toPoint().x();
     HorSizeing = true;
     if (windowHandle() && windowHandle()->startSystemResize(Qt::RightEdge)) BeginSystemMoveOrResize();
 }
