@@ -54,10 +54,11 @@ TEST(DumpRoundTrip, EveryColumnTypeComesBackUnchangedThroughTheMariadbClient) {
                                              (names == &views ? "-view.sql" : "-table.sql");
                     dump.BackupToFile(file);
                     // Generated columns are left to the server; invisible ones are carried.
-                    if (name == "generated_invisible")
+                    if (name == "generated_invisible") {
                         EXPECT_NE(TempDir::ReadFile(file).find(
                                       "INSERT INTO generated_invisible(id, a, hidden, `order`, `key`, f) VALUES\r\n"),
                                   std::string::npos);
+                    }
                 }
         }
         db.admin().Execute("DROP DATABASE `" + db.name() + "`");
