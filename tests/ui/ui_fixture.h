@@ -36,6 +36,15 @@ protected:
         UseDesktopColourSchemeB();
         settingsPath_ = QString::fromStdString(temp_.WriteFile("etc/test.ini", "").string());
         OpenSettingsFile(settingsPath_);
+        // A window that waits for an answer nobody gives fails the test instead of hanging it.
+        QObject::connect(&watchdog_, &QTimer::timeout, [] {
+            QWidget* waiting = QApplication::activePopupWidget();
+            if (!waiting) waiting = QApplication::activeModalWidget();
+            if (!waiting) return;
+            ADD_FAILURE() << "a window waited for an answer: " << waiting->objectName().toStdString();
+            waiting->close();
+        });
+        watchdog_.start(10000);
     }
     ~UiTest() override {
         for (QWidget* window : QApplication::topLevelWidgets()) window->close();
@@ -70,6 +79,7 @@ protected:
 private:
     testing::ScopedEnv appData_, profile_, home_;
     QString settingsPath_;
+    QTimer watchdog_;
 };
 
 }  // namespace dumpvakt
