@@ -31,6 +31,7 @@ TSelectWindowForm::TSelectWindowForm(QWidget* parent) : QDialog(parent) {
     auto* column = new QVBoxLayout(Panel6);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(6);
+    Panel6->setMinimumWidth(170);
     auto makeButton = [this, column](const char* name, const QString& caption) {
         auto* button = new QPushButton(caption, Panel6);
         button->setObjectName(QLatin1String(name));

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace dumpvakt {
@@ -24,6 +25,7 @@ TRegTextForm::TRegTextForm(QWidget* parent)
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setFont(FrameFontPixels(16));
     Memo1->setFrameShape(QFrame::NoFrame);
+    Memo1->document()->setDocumentMargin(8);
     auto* layout = new QVBoxLayout(ClientPanel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Memo1);
