@@ -2,6 +2,7 @@
 // 1280 x 1024 to its right): remembered places and sizes through a real settings file, the
 // off-screen repair, the Ctrl+Shift escape, the header drag, the size grips, F11 and the border.
 #include "environment/settings.h"
+#include "ui/default_frame_settings.h"
 #include "ui/dialog_form.h"
 #include "ui/dialog_sizeable_form.h"
 #include "ui/frame_geometry.h"
@@ -118,10 +119,7 @@ TEST_F(DialogFrameTest, SizeableFrameWithoutRememberedSizeOpensInTheDefaultFrame
         {{100, 50, 150, 30}, QRect(100, 50, workArea.width() - 100, workArea.height() - 50)},
     };
     for (const Case& c : cases) {
-        WriteSettingInt(QStringLiteral("WinFrameLeft"), c.frame.left);
-        WriteSettingInt(QStringLiteral("WinFrameTop"), c.frame.top);
-        WriteSettingInt(QStringLiteral("WinFrameWidth"), c.frame.width);
-        WriteSettingInt(QStringLiteral("WinFrameHeight"), c.frame.height);
+        WriteDefaultFrame(c.frame.Rect());
         TDialogSizeableForm form(QStringLiteral("TestSizeable"), QSize(640, 480));
         EXPECT_EQ(form.geometry(), c.expected);
         EXPECT_EQ(form.IsSized, 0);
@@ -135,10 +133,7 @@ TEST_F(DialogFrameTest, SizeableFrameWithoutRememberedSizeOpensInTheDefaultFrame
 }
 
 TEST_F(DialogFrameTest, SizeableFrameRemembersTheSizeDraggedWithTheCornerGrip) {
-    WriteSettingInt(QStringLiteral("WinFrameLeft"), 100);
-    WriteSettingInt(QStringLiteral("WinFrameTop"), 80);
-    WriteSettingInt(QStringLiteral("WinFrameWidth"), 800);
-    WriteSettingInt(QStringLiteral("WinFrameHeight"), 600);
+    WriteDefaultFrame(QRect(100, 80, 800, 600));
     {
         TDialogSizeableForm form(QStringLiteral("TestSizeable"), QSize(640, 480));
         form.show();
@@ -161,10 +156,7 @@ TEST_F(DialogFrameTest, SizeableFrameRemembersTheSizeDraggedWithTheCornerGrip) {
 }
 
 TEST_F(DialogFrameTest, F11TwiceFillsTheWorkAreaAndReturnsToTheDefaultFrame) {
-    WriteSettingInt(QStringLiteral("WinFrameLeft"), 120);
-    WriteSettingInt(QStringLiteral("WinFrameTop"), 60);
-    WriteSettingInt(QStringLiteral("WinFrameWidth"), 1000);
-    WriteSettingInt(QStringLiteral("WinFrameHeight"), 700);
+    WriteDefaultFrame(QRect(120, 60, 1000, 700));
     TDialogSizeableForm form(QStringLiteral("TestSizeable"), QSize(640, 480));
     auto* edit = new QLineEdit(form.ClientPanel);
     (new QVBoxLayout(form.ClientPanel))->addWidget(edit);

@@ -3,6 +3,7 @@
 // monitor buttons, fixed sizes, rotation, the stored default frame and the frame's maximise
 // picture that opens the selector.
 #include "environment/settings.h"
+#include "ui/default_frame_settings.h"
 #include "ui/dialog_sizeable_form.h"
 #include "ui/image_button.h"
 #include "ui/placement_button.h"
@@ -136,10 +137,7 @@ TEST_F(WindowSelectorTest, MaximisePictureOpensTheSelectorBesideTheWindow) {
     EXPECT_EQ(window_.IsSized, 1);
 
     // With Shift held the picture goes straight to the default frame.
-    WriteSettingInt(QStringLiteral("WinFrameLeft"), 50);
-    WriteSettingInt(QStringLiteral("WinFrameTop"), 60);
-    WriteSettingInt(QStringLiteral("WinFrameWidth"), 900);
-    WriteSettingInt(QStringLiteral("WinFrameHeight"), 650);
+    WriteDefaultFrame(QRect(50, 60, 900, 650));
     QTest::mouseClick(window_.MaxWindowImage, Qt::LeftButton, Qt::ShiftModifier);
     EXPECT_EQ(window_.geometry(), QRect(50, 60, 900, 650));
     EXPECT_EQ(window_.IsSized, 0);
