@@ -13,6 +13,7 @@ PACKAGES=(
   mariadb-server mariadb-client
   hyperfine time
   fonts-dejavu-core
+  poppler-utils
 )
 
 missing=()

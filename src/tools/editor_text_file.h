@@ -1,0 +1,35 @@
+// Loading and saving the editor's text files. Loading reads the whole file and lets a
+// byte-order mark decide the encoding (UTF-8, UTF-16 little- or big-endian); a file without one
+// is read as Windows-1252, the single-byte code page of the files the editor was made for.
+// Saving writes every line followed by CR LF in one of five encodings, replacing the file
+// safely (temporary file, then rename).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace dumpvakt {
+
+enum class TextEncoding {
+    Ansi,              // "ANSI": Windows-1252, no mark
+    Ascii,             // "ASCII": 7-bit, other characters become '?'
+    Unicode,           // "Unicode": UTF-16 little-endian with its mark
+    BigEndianUnicode,  // "Big Endian Unicode": UTF-16 big-endian with its mark
+    Utf8,              // "UTF-8": with its mark
+};
+
+// The names offered in the save dialog, in the order of TextEncoding.
+const QStringList& TextEncodingNames();
+
+// The lines of a file's bytes: a line ends at CR LF, LF or CR; a line end at the very end does
+// not start another line.
+QStringList DecodeEditorText(const QByteArray& bytes);
+QByteArray EncodeEditorText(const QStringList& lines, TextEncoding encoding);
+
+// Reads the file's lines; an empty list when it cannot be read.
+QStringList LoadEditorFile(const QString& path);
+// Writes the lines. Throws FileError when the file cannot be written.
+void SaveEditorFile(const QString& path, const QStringList& lines, TextEncoding encoding);
+
+}  // namespace dumpvakt

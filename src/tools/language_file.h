@@ -1,0 +1,20 @@
+// The language file of printouts: "language." + language code in the settings folder, plain
+// text with one translation per line as key "=" value (the key runs up to the first "="; lines
+// without "=" are skipped). Keys compare without regard to letter case.
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace dumpvakt {
+
+// SettingsFolder() + "language." + code.
+QString LanguageFilePath(const QString& languageCode);
+
+// The value of the first line whose key equals `text` (both in upper case), or `text` itself
+// when no line matches. Nothing when the file cannot be opened; the text-file functions have
+// then shown their message.
+std::optional<QString> LookUpInLanguageFile(const QString& path, const QString& text);
+
+}  // namespace dumpvakt
