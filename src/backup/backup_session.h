@@ -1,0 +1,130 @@
+// The backup window without its widgets: the table list and its marks, the database choice and
+// switch of an administrator, the folders of the backup folder layout, the table backup run with
+// its stop request, the run log and its day file, the document export, the automatic ("auto") run,
+// and the show and close steps. TSQLBackupForm is a thin window over one session: it copies
+// Display() into its controls when told what changed and hands the person's clicks and edits back
+// to the operations below, which carry the window's handler names.
+//
+// Everything runs on the user-interface thread. A run lets one pending event through after each
+// table (CurrentReporter().ProcessOneEvent()), so a second press of the start/stop button runs its
+// whole handler inside the run: the stop request is seen after the current table. Messages and the
+// busy pointer go through CurrentReporter(); the folder picker is handed in by the window.
+//
+// The session works on the program's shared connection (shared_database.h) and settings. New run
+// log lines reach the window through Log().SetLineListener.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "backup/backup_display.h"
+#include "backup/document_export.h"
+#include "backup/run_log.h"
+#include "dump/my_dump.h"
+
+namespace dumpvakt {
+
+inline const QString kBackupHeaderText = QStringLiteral("Fjordkontor - Sikkerhetskopier Database  11.46-3069 15.04.2024   @");
+
+class BackupSession {
+public:
+    using ChangeListener = std::function<void(unsigned changes)>;
+    // Opens the folder picker at a start folder; the chosen folder ending in "/", or empty when
+    // cancelled.
+    using FolderPicker = std::function<QString(const QString& startFolder)>;
+
+    // What the last table backup run did.
+    struct RunResult {
+        bool started = false;  // the run got past the folder check
+        int ticked = 0;        // ticked tables reached
+        int written = 0;       // files written
+        int failed = 0;        // tables the dump writer failed on
+        bool stopped = false;  // ended by a stop request
+    };
+
+    BackupSession();
+    BackupSession(const BackupSession&) = delete;
+    BackupSession& operator=(const BackupSession&) = delete;
+
+    const BackupDisplay& Display() const { return display_; }
+    RunLog& Log() { return log_; }
+    TMyDump& TableDump() { return tableDump_; }
+    DocumentExport& Documents() { return documents_; }
+    void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+    void SetFolderPicker(FolderPicker picker) { picker_ = std::move(picker); }
+
+    bool AdminMode() const { return adminMode_; }
+    bool BackupStopped() const { return backupStopped_; }
+    bool DocumentSaveStopped() const { return documents_.Stopped(); }
+    const RunResult& LastRun() const { return lastRun_; }
+
+    // FormShow after the frame's own step: logon when not connected, administrator mode, rights,
+    // folders, the database, and for an administrator the first database of the server. False when
+    // the program ends.
+    bool Show();
+    // FormClose after the frame's own step: the table marks to "SQLBackupTablesMark".
+    void Close();
+
+    void RefreshDatabases();
+    void LoadDatabase();
+    // The database switch (eDatabaseCloseUp) to entry `index` of the database list; nothing
+    // without administrator mode.
+    void eDatabaseCloseUp(int index);
+
+    void BackupSQL();
+    void BackupDatabaseClick();
+    void BackupAllClick();
+    void CheckAlButtonClick();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click() { documents_.ButtonClick(); }
+    void SaveDocuments() { documents_.SaveDocuments(); }
+    void BackupFolderLabelClick();
+    void Label2Click();
+    void LogFileButtonClick();
+
+    // Today's run log file of the current database.
+    QString LogFileName() const;
+    void SaveLog(const QString& fileName);
+    void ClearLog();
+
+    // The automatic run of "auto": the table backup, the document export, the run log saved to
+    // the day's file. Never waits and never throws: an error ends the part it happened in, is
+    // reported and counts as a failure. The exit status: 0 every ticked table and every document
+    // written; 2 a table or a document failed, no table was ticked or the run log could not be
+    // saved.
+    int AutomaticRun();
+
+    // The person's edits.
+    void SetTicked(int index, bool ticked);
+    void SetBackupFolder(const QString& folder);
+    void SetDocumentFolder(const QString& folder);
+    void SetDocumentOrder(DocumentOrder order) { display_.order = order; }
+    void SetDescending(bool descending) { display_.descending = descending; }
+
+    // The current database and the server host as the header and the log lines name them.
+    static QString CurrentDatabaseName();
+    static QString ServerHost();
+
+private:
+    void Changed(unsigned changes) const {
+        if (changed_) changed_(changes);
+    }
+    void SetTicks(const QList<bool>& ticks);
+    void EndRun();
+    bool BackupOneTable(int index);
+    QString PickFolder(const QString& settingKey);
+
+    BackupDisplay display_;
+    RunLog log_;
+    DocumentExport documents_;
+    TMyDump tableDump_;
+    ChangeListener changed_;
+    FolderPicker picker_;
+    bool adminMode_ = false;
+    bool backupStopped_ = true;
+    RunResult lastRun_;
+};
+
+}  // namespace dumpvakt

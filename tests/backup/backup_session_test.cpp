@@ -1,0 +1,328 @@
+// The backup window's logic against the sandbox server: table runs with ticks, a stop request
+// during a run, the run log's day file, the folder check, the show step of an administrator and
+// of anybody else, the database switch, and the automatic run's exit status.
+#include "backup/backup_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include "backup_fixture.h"
+#include "database/program_exit.h"
+
+namespace dumpvakt {
+namespace {
+
+using testing::ScratchDatabase;
+
+std::string Q(const std::string& name) { return testing::QuoteIdentifier(name); }
+
+void CreateTable(MySqlConnection& c, const std::string& name, int rows = 3) {
+    c.Execute("CREATE TABLE " + Q(name) + " (id INT PRIMARY KEY, v VARCHAR(20))");
+    for (int i = 1; i <= rows; ++i)
+        c.Execute("INSERT INTO " + Q(name) + " VALUES (" + std::to_string(i) + ", 'row " + std::to_string(i) + "')");
+}
+
+// The personnel table with one active system administrator whose user name is `userName`.
+void CreateUsers(MySqlConnection& c, const std::string& userName, const std::string& email) {
+    c.Execute("CREATE TABLE users (id INT PRIMARY KEY, activ INT, defaultgroup INT, usergroup2 INT, meetinggroup INT, "
+              "initials VARCHAR(10), realname VARCHAR(100), username VARCHAR(80), email VARCHAR(100), "
+              "passwd VARCHAR(50), passwdvariant INT, computername VARCHAR(50), department VARCHAR(50), "
+              "costcenter VARCHAR(50), defaultprojectid INT, companyid INT, checked INT, parameter TEXT, "
+              "persons TEXT, object_tag INT, logoncount INT DEFAULT 0, workschedule INT DEFAULT 0)");
+    c.Execute("INSERT INTO users VALUES (1, 1, 0, 0, 0, 'SA', 'Sara Admin', '" + userName + "', '" + email +
+              "', '', 0, '', '', '', 0, 1, 3, 'system=A;document=RW;', '', 0, 0, 0)");
+}
+
+class BackupSessionTest : public testing::BackupTest {
+protected:
+    // The session's run log file for today under `start`.
+    static QString DayFile(const QString& start, const std::string& database) {
+        return RunLogFileName(start, QString::fromStdString(database), QDate::currentDate());
+    }
+    BackupSession session_;
+};
+
+TEST_F(BackupSessionTest, AStopDuringTheThirdOfFiveTablesEndsTheRunAfterIt) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_stop");
+    for (const char* t : {"t1", "t2", "t3", "t4", "t5"}) CreateTable(db.connection(), t);
+    ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    const QString scripts = Folder("start/" + QString::fromStdString(db.name()) + "/Backup_SQL");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "11111");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    ASSERT_EQ(session_.Display().tables, (QStringList{"t1", "t2", "t3", "t4", "t5"}));
+
+    int events = 0;
+    said_.onProcessEvent = [&] {
+        if (++events == 3) {
+            // The second press runs its whole handler inside the run.
+            EXPECT_EQ(session_.Display().backupCaption, QStringLiteral("Avbryt SQL-backup"));
+            session_.BackupDatabaseClick();
+        }
+    };
+    session_.BackupDatabaseClick();
+
+    for (const char* t : {"t1", "t2", "t3"}) EXPECT_TRUE(Exists(scripts + t + ".sql")) << t;
+    for (const char* t : {"t4", "t5"}) EXPECT_FALSE(Exists(scripts + t + ".sql")) << t;
+    EXPECT_TRUE(ReadText(scripts + "t2.sql").contains("INSERT INTO t2(id, v) VALUES"));
+    EXPECT_EQ(session_.Display().barPosition, 2);  // not stepped for the third table
+    EXPECT_FALSE(session_.Display().barVisible);
+    EXPECT_EQ(session_.Display().backupCaption, QStringLiteral("Start SQL-backup"));
+    EXPECT_TRUE(session_.BackupStopped());
+    EXPECT_TRUE(session_.Display().logFileButtonEnabled);
+    EXPECT_TRUE(session_.Log().Lines().isEmpty());
+
+    // The day's file keeps every line of the run, those saved by the stop press too.
+    const QString database = QString::fromStdString(db.name());
+    const QString on = " på " + QString::fromStdString(server.host);
+    EXPECT_EQ(FileTexts(DayFile(start, db.name())),
+              (QStringList{" Startar backup av databasen " + database + on, " SQL-dump: " + scripts + "t1.sql",
+                           " SQL-dump: " + scripts + "t2.sql", " SQL-dump: " + scripts + "t3.sql", "Avbrudd",
+                           "Backup av databasen " + database + on + " er ferdig"}));
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+}
+
+TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_ticks");
+    CreateTable(db.connection(), "odd/name");
+    CreateTable(db.connection(), "plain");
+    ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    const QString database = QString::fromStdString(db.name());
+    QDir().mkpath(start + database);
+    const QString scripts = Folder("scripts");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+
+    // Nothing ticked: the start line, one line per table, the finishing line, no file.
+    WriteSettingText("SQLBackupStartFolder", start);
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), QStringList{});
+    const QStringList skipped = FileTexts(DayFile(start, db.name()));
+    ASSERT_EQ(skipped.size(), 4);
+    EXPECT_EQ(skipped.mid(1, 2), (QStringList{"Hoppar over odd/name", "Hoppar over plain"}));
+    EXPECT_EQ(session_.LastRun().ticked, 0);
+
+    // "Alle" ticks both; a name with "/" stays one file inside the folder.
+    session_.CheckAlButtonClick();
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"odd@002fname.sql", "plain.sql"}));
+    EXPECT_TRUE(ReadText(scripts + "odd@002fname.sql").contains("INSERT INTO `odd/name`(id, v) VALUES"));
+    const QStringList written = FileTexts(DayFile(start, db.name()));
+    EXPECT_EQ(written.size(), 4);  // the second run replaced the first one's file
+    EXPECT_EQ(written[1], " SQL-dump: " + scripts + "odd@002fname.sql");
+
+    // Closing keeps the ticks as marks.
+    session_.Button3Click();
+    session_.SetTicked(1, true);
+    session_.Close();
+    EXPECT_EQ(ReadSettingText("SQLBackupTablesMark"), QStringLiteral("01"));
+}
+
+TEST_F(BackupSessionTest, NoFolderNoBackup) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_folder");
+    CreateTable(db.connection(), "t1");
+    ConnectShared(server, db.name());
+    const QString work = Folder("work");
+    const QString oldWorking = QDir::currentPath();
+    QDir::setCurrent(work);
+    WriteSettingText("SQLBackupTablesMark", "1");
+    WriteSettingText("SQLbackupFolder", Folder("earlier"));
+    session_.LoadDatabase();
+
+    QStringList pickerStarts;
+    QString pickerAnswer;
+    session_.SetFolderPicker([&](const QString& startFolder) {
+        pickerStarts << startFolder;
+        return pickerAnswer;
+    });
+    for (const QString& folder : {QString(), QString(work + "missing/")}) {
+        said_.messages.clear();
+        session_.SetBackupFolder(folder);
+        session_.BackupSQL();
+        EXPECT_EQ(said_.messages, QStringList{"Mappe til SQL-filer må velgast"});
+        EXPECT_FALSE(session_.LastRun().started);
+        EXPECT_EQ(Texts(session_.Log().Lines()).last(), QStringLiteral("Mappe til SQL-filer må velgast"));
+        EXPECT_EQ(session_.Display().backupCaption, QStringLiteral("Start SQL-backup"));
+        EXPECT_TRUE(session_.BackupStopped());
+    }
+    EXPECT_EQ(QDir(work).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot), QStringList{});
+    EXPECT_EQ(pickerStarts, (QStringList{Folder("earlier"), Folder("earlier")}));
+
+    // A folder chosen in the picker is used and remembered.
+    pickerAnswer = Folder("chosen");
+    session_.BackupSQL();
+    EXPECT_TRUE(Exists(pickerAnswer + "t1.sql"));
+    EXPECT_EQ(ReadSettingText("SQLbackupFolder"), pickerAnswer);
+    EXPECT_EQ(session_.Display().backupFolder, pickerAnswer);
+    QDir::setCurrent(oldWorking);
+}
+
+// A database user that sees only the given databases, dropped at the end.
+class ScopedDatabaseUser {
+public:
+    ScopedDatabaseUser(MySqlConnection& admin, const std::string& name, const std::vector<std::string>& databases)
+        : admin_(admin), name_(name) {
+        admin_.Execute("CREATE USER '" + name_ + "'@'%' IDENTIFIED BY 'pw-" + name_ + "'");
+        for (const std::string& d : databases) admin_.Execute("GRANT ALL ON " + Q(d) + ".* TO '" + name_ + "'@'%'");
+    }
+    ~ScopedDatabaseUser() {
+        try {
+            admin_.Execute("DROP USER '" + name_ + "'@'%'");
+        } catch (...) {
+        }
+    }
+    std::string password() const { return "pw-" + name_; }
+
+private:
+    MySqlConnection& admin_;
+    std::string name_;
+};
+
+TEST_F(BackupSessionTest, AnAdministratorStartsInTheFirstDatabaseAndSwitches) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase first(server, "bk_adm_a");
+    ScratchDatabase second(server, "bk_adm_b");
+    const std::string user = "dvt_adm_" + std::to_string(getpid());
+    ScopedDatabaseUser account(first.admin(), user, {first.name(), second.name()});
+    CreateUsers(first.connection(), user, "sjef@firma.no");
+    CreateTable(first.connection(), "document_blob");
+    CreateTable(first.connection(), "t");
+    CreateUsers(second.connection(), user, "sjef@firma.no");
+
+    const QString start = Folder("start");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("AdministratorEmails", "annan@firma.no, sjef@firma.no");
+    WriteSettingBool("SQL_AutoCreateFolders", true);
+    WriteSettingBool("SQL_NoBlobs", true);
+    WriteSettingText("SQLBackupTablesMark", "000");
+    QStringList titles;
+    SetLogonWindow([&](const QString& title, int method) {
+        titles << title;
+        PointAt(server, second.name(), user, account.password());
+        return 1;
+    });
+    PrepareConnection();
+
+    ASSERT_TRUE(session_.Show());
+    EXPECT_EQ(titles, QStringList{"Fjordkontor Administrator Pålogging"});
+    EXPECT_TRUE(session_.AdminMode());
+    EXPECT_TRUE(session_.Display().adminPanelVisible);
+    const QString a = QString::fromStdString(first.name());
+    const QString b = QString::fromStdString(second.name());
+    EXPECT_EQ(session_.Display().databases, (QStringList{a, b}));
+    // The first database became current: its folders were missing, told and created; every
+    // table but the "_blob" ones is ticked whatever the marks said.
+    EXPECT_EQ(session_.Display().databaseText, a);
+    EXPECT_EQ(said_.messages, QStringList{"Mappa " + start + a + " fins ikkje."});
+    EXPECT_EQ(session_.Display().backupFolder, start + a + "/Backup_SQL/");
+    EXPECT_EQ(session_.Display().documentFolder, start + a + "/Backup_BLOB/");
+    EXPECT_TRUE(QFileInfo(start + a + "/Backup_SQL/").isDir());
+    EXPECT_TRUE(QFileInfo(start + a + "/Backup_BLOB/").isDir());
+    EXPECT_EQ(session_.Display().tables, (QStringList{"document_blob", "t", "users"}));
+    EXPECT_EQ(session_.Display().ticks, (QList<bool>{false, true, true}));
+    EXPECT_TRUE(SeparateBlobTable());
+    EXPECT_FALSE(NumberedBlobTables());
+    EXPECT_FALSE(session_.Display().logFileButtonEnabled);
+    EXPECT_TRUE(session_.Display().headerText.endsWith("   @" + QString::fromStdString(server.host)));
+
+    // Without automatic folders the switch only tells that the folder is missing.
+    WriteSettingBool("SQL_AutoCreateFolders", false);
+    said_.messages.clear();
+    session_.eDatabaseCloseUp(1);
+    EXPECT_EQ(session_.Display().databaseText, b);
+    EXPECT_EQ(said_.messages, QStringList{"Mappa " + start + b + " fins ikkje."});
+    EXPECT_FALSE(QFileInfo::exists(start + b));
+    EXPECT_EQ(session_.Display().backupFolder, start + b + "/Backup_SQL/");
+    EXPECT_EQ(session_.Display().ticks, QList<bool>{true});
+    EXPECT_FALSE(ProgramExitRequested());
+}
+
+TEST_F(BackupSessionTest, AnybodyElseKeepsTheirFoldersAndMarks) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_user");
+    CreateUsers(db.connection(), server.user, "sara@firma.no");
+    for (const char* t : {"a", "b", "c", "d"}) CreateTable(db.connection(), t);
+    WriteSettingText("AdministratorEmails", "");
+    WriteSettingText("SQLbackupFolder", "/srv/sql/");
+    WriteSettingText("AutoDocument_BLOB_LocalFolder", "/srv/doc/");
+    WriteSettingText("SQLBackupTablesMark", "101");
+    SetLogonWindow([&](const QString&, int) {
+        PointAt(server, db.name());
+        return 1;
+    });
+    PrepareConnection();
+    ASSERT_TRUE(session_.Show());
+    EXPECT_FALSE(session_.AdminMode());
+    EXPECT_TRUE(session_.Display().databases.isEmpty());
+    EXPECT_EQ(session_.Display().backupFolder, QStringLiteral("/srv/sql/"));
+    EXPECT_EQ(session_.Display().documentFolder, QStringLiteral("/srv/doc/"));
+    EXPECT_EQ(session_.Display().ticks, (QList<bool>{true, false, true, false, false}));
+    session_.eDatabaseCloseUp(0);
+    EXPECT_EQ(DbDatabase(), QString::fromStdString(db.name()));
+    EXPECT_EQ(LogonUser().Email, QStringLiteral("sara@firma.no"));
+}
+
+TEST_F(BackupSessionTest, ALogonThatFindsNoServerEndsTheProgram) {
+    int lookups = 0;
+    SetLogonWindow([](const QString&, int) { return 2; });
+    SetCloudUserLookup([&](const QString&, const QString&, const QString&) {
+        ++lookups;
+        return false;
+    });
+    PrepareConnection();
+    EXPECT_FALSE(session_.Show());
+    EXPECT_EQ(lookups, 1);
+    EXPECT_TRUE(ProgramExitRequested());
+    EXPECT_EQ(ProgramExitCode(), 1);
+}
+
+TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_auto");
+    CreateTable(db.connection(), "a");
+    CreateTable(db.connection(), "b");
+    CreateTable(db.connection(), "gone");
+    ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    const QString database = QString::fromStdString(db.name());
+    WriteSettingText("SQLBackupStartFolder", start);
+    const QString scripts = Folder("start/" + database + "/Backup_SQL");
+    WriteSettingText("SQLBackupTablesMark", "111");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    session_.SetDocumentFolder(Folder("docs"));
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "b.sql", "gone.sql"}));
+    QStringList day = FileTexts(DayFile(start, db.name()));
+    EXPECT_EQ(day.last(), QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
+
+    // A table the writer fails on (dropped since the list was read) ends the run; the old file
+    // stays, the document export still runs, and the run log and the status tell it.
+    db.connection().Execute("DROP TABLE b");
+    EXPECT_EQ(session_.AutomaticRun(), 2);
+    ASSERT_EQ(said_.errors.size(), 1);
+    EXPECT_TRUE(said_.errors[0].contains("doesn't exist")) << said_.errors[0].toStdString();
+    EXPECT_TRUE(ReadText(scripts + "b.sql").contains("DROP TABLE IF EXISTS b;"));
+    day = FileTexts(DayFile(start, db.name()));
+    ASSERT_EQ(day.size(), 5) << day.join('\n').toStdString();
+    EXPECT_EQ(day[2], " SQL-dump: " + scripts + "b.sql");
+    EXPECT_TRUE(day[3].startsWith("FEIL: Backup av b feila: ")) << day[3].toStdString();
+    EXPECT_EQ(day[4], QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
+
+    // Nothing ticked is no backup.
+    WriteSettingText("SQLBackupTablesMark", "000");
+    session_.LoadDatabase();
+    EXPECT_EQ(session_.AutomaticRun(), 2);
+}
+
+}  // namespace
+}  // namespace dumpvakt
