@@ -105,8 +105,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     try {
         connection.Connect();
     } catch (const DatabaseError& e) {
-        return Fail("cannot connect to " + connectionArguments.host + ":" + std::to_string(connectionArguments.port) +
-                    " as " + connectionArguments.user + ": " + e.what());
+        return Fail(ConnectFailureText(connectionArguments, e));
     }
 
     TMyDump dump;

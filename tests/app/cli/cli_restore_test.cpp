@@ -1,13 +1,12 @@
 // dumpvakt-cli restore run as a process against the sandbox server: failing statements reported
 // per file and statement, --stop-on-error, files checked before anything runs, exit statuses.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "../../database/scratch_database.h"
+#include "cli_process.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -15,26 +14,6 @@ namespace dumpvakt {
 namespace {
 
 using namespace testing;
-
-struct CliRun {
-    int exitCode = -1;
-    std::string output;  // standard output and error
-};
-
-CliRun RunCli(const std::string& arguments) {
-#ifdef DUMPVAKT_CLI_PATH
-    const char* cli = DUMPVAKT_CLI_PATH;
-#else
-    const char* cli = std::getenv("DUMPVAKT_CLI");
-    if (!cli) return {-1, "DUMPVAKT_CLI is not set"};
-#endif
-    TempDir scratch;
-    const auto outputFile = scratch.path() / "output.txt";
-    const std::string command =
-        std::string("'") + cli + "' " + arguments + " < /dev/null > '" + outputFile.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::ReadFile(outputFile)};
-}
 
 std::vector<std::string> Column(MySqlConnection& c, const std::string& sql) {
     std::vector<std::string> values;
