@@ -25,7 +25,7 @@ namespace dumpvakt {
 
 namespace {
 
-constexpr int kWidth = 440;
+constexpr int kWidth = 560;
 // The designed heights: the three method panels, and the panels that are always shown
 // (header 55, Panel2, Panel1, BottomPanel and the frame's border add up to 326).
 constexpr int kServerPanelHeight = 294;
@@ -56,6 +56,7 @@ QLineEdit* NewLabelledEdit(QWidget* parent, QVBoxLayout* layout, const char* nam
                            bool masked) {
     auto* label = new QLabel(caption, parent);
     label->setObjectName(QLatin1String(name) + QStringLiteral("Label"));
+    if (layout->count() > 1) layout->addSpacing(8);
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
     edit->setMinimumHeight(30);
@@ -124,8 +125,9 @@ TLogonForm::TLogonForm(QWidget* parent)
     // User logon.
     UserPanel = NewPanel(ClientPanel, "UserPanel", kUserPanelHeight);
     auto* user = new QVBoxLayout(UserPanel);
-    user->setContentsMargins(30, 16, 30, 8);
+    user->setContentsMargins(40, 8, 40, 8);
     user->setSpacing(4);
+    user->addStretch(1);
     Label1 = new QLabel(UserPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     user->addWidget(Label1);
@@ -154,8 +156,9 @@ TLogonForm::TLogonForm(QWidget* parent)
     // Server logon.
     ServerPanel = NewPanel(ClientPanel, "ServerPanel", kServerPanelHeight);
     auto* server = new QVBoxLayout(ServerPanel);
-    server->setContentsMargins(30, 12, 30, 8);
-    server->setSpacing(3);
+    server->setContentsMargins(40, 8, 40, 8);
+    server->setSpacing(4);
+    server->addStretch(1);
     Server = NewLabelledEdit(ServerPanel, server, "Server", QStringLiteral("Server:"), false);
     Database = NewLabelledEdit(ServerPanel, server, "Database", QStringLiteral("Database:"), false);
     ServerUser = NewLabelledEdit(ServerPanel, server, "ServerUser", QStringLiteral("Brukernavn:"), false);
@@ -165,14 +168,16 @@ TLogonForm::TLogonForm(QWidget* parent)
     // ID-card logon.
     RFIDPanel = NewPanel(ClientPanel, "RFIDPanel", kRFIDPanelHeight);
     auto* card = new QVBoxLayout(RFIDPanel);
-    card->setContentsMargins(30, 16, 30, 8);
+    card->setContentsMargins(40, 8, 40, 8);
+    card->setSpacing(4);
+    card->addStretch(1);
     RFIDkode = NewLabelledEdit(RFIDPanel, card, "RFIDkode", QStringLiteral("Kortkode:"), true);
     card->addStretch(1);
 
     // Save choice and buttons.
     Panel2 = NewPanel(ClientPanel, "Panel2", kPanel2Height);
     auto* buttons = new QHBoxLayout(Panel2);
-    buttons->setContentsMargins(30, 8, 30, 8);
+    buttons->setContentsMargins(40, 8, 40, 8);
     SaveLogon = new QCheckBox(Panel2);
     SaveLogon->setObjectName(QStringLiteral("SaveLogon"));
     ConnectButton = new QPushButton(Panel2);
@@ -194,7 +199,7 @@ TLogonForm::TLogonForm(QWidget* parent)
     // Location, method links and connection choices.
     Panel1 = NewPanel(ClientPanel, "Panel1", kPanel1Height);
     auto* options = new QVBoxLayout(Panel1);
-    options->setContentsMargins(30, 6, 30, 6);
+    options->setContentsMargins(40, 6, 40, 6);
     auto* locationRow = new QHBoxLayout();
     LocationLabel = new QLabel(Panel1);
     LocationLabel->setObjectName(QStringLiteral("LocationLabel"));
@@ -233,7 +238,7 @@ TLogonForm::TLogonForm(QWidget* parent)
     // Version.
     BottomPanel = NewPanel(ClientPanel, "BottomPanel", kBottomPanelHeight);
     auto* bottom = new QHBoxLayout(BottomPanel);
-    bottom->setContentsMargins(30, 4, 30, 4);
+    bottom->setContentsMargins(40, 4, 40, 4);
     VersjonLabel = new QLabel(BottomPanel);
     VersjonLabel->setObjectName(QStringLiteral("VersjonLabel"));
     pLabel = new QLabel(BottomPanel);

@@ -68,6 +68,11 @@ protected:
     }
 
     static QString CurrentFileName() { return QFileInfo(SettingsPath()).fileName(); }
+    // A picture of the window for the documentation, when DUMPVAKT_SCREENSHOT_DIR names a folder.
+    static void Screenshot(QWidget& window, const QString& name) {
+        const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) window.grab().save(folder + u'/' + name + QStringLiteral(".png"));
+    }
     static void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
     // Runs ShowLogon with `steps` done on the window as soon as it is shown.
     static int Logon(std::function<void(TLogonForm&)> steps) {
@@ -109,10 +114,14 @@ TEST_F(LogonFormTest, LinksSwitchBetweenTheThreeMethodsAndSizeTheWindow) {
     EXPECT_EQ(form.ConnectButton->text(), "Logg på");
     EXPECT_EQ(form.VersjonLabel->text(), "Versjon 11.46-3069  15.04.2024");
 
+    form.HeaderLabel->setText(kTitle);
+    Screenshot(form, "logon_user");
     Click(form.LogonLabel);
     check({kServerLogon, form.ServerPanel, "Brukerpålogging", true, 326 + 294});
+    Screenshot(form, "logon_server");
     Click(form.RFID);
     check({kCardLogon, form.RFIDPanel, "Brukerpålogging", false, 326 + 139});
+    Screenshot(form, "logon_card");
     Click(form.LogonLabel);
     check({kUserLogon, form.UserPanel, "Serverpålogging", true, 326 + 223});
 
