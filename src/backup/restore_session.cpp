@@ -1,0 +1,293 @@
+#include "backup/restore_session.h"
+
+#include "backup/administrator_addresses.h"
+#include "backup/backup_folders.h"
+#include "backup/file_name_component.h"
+#include "backup/restore_listing.h"
+#include "backup/server_database_list.h"
+#include "backup/table_marks.h"
+#include "backup/window_logon.h"
+#include "database/program_exit.h"
+#include "database/shared_database.h"
+#include "environment/program_state.h"
+#include "environment/reporter.h"
+#include "environment/settings.h"
+
+#include <QFile>
+
+namespace dumpvakt {
+
+namespace {
+
+const QString kBackupFolderKey = QStringLiteral("SQLBackupFolder");
+const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
+const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
+const QString kNoBlobsKey = QStringLiteral("SQLBackupNoBlobBackup");
+const QString kContinueKey = QStringLiteral("BackupContinueBlob");
+const QString kTablesMarkKey = QStringLiteral("SQLBackupTablesMark");
+const QString kAutoCreateFoldersKey = QStringLiteral("SQLBackupAutoCreateFolders");
+const QString kRestoreFolderKey = QStringLiteral("SQLRestoreFolder");
+const QString kRestoreStartFolderKey = QStringLiteral("SQLRestoreStartFolder");
+const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velges");
+
+QString CurrentDatabaseName() {
+    MySqlConnection* connection = SharedConnection();
+    return connection ? QString::fromStdString(connection->CurrentDatabase()) : DbDatabase();
+}
+
+QString ServerHost() {
+    MySqlConnection* connection = SharedConnection();
+    return connection ? QString::fromStdString(connection->HostName()) : DbServer();
+}
+
+// A start folder is stored as a folder text: ending in "/" unless it is empty, so that the
+// backup window joins database names below it and not beside it.
+QString AsFolderText(const QString& folder) {
+    return folder.isEmpty() || folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+}  // namespace
+
+bool IsRestoreAdministrator(const QString& email, const QString& serverHost) {
+    return IsAdministratorAddress(email, kRestoreAdministratorCount) || serverHost == QLatin1String("localhost");
+}
+
+RestoreSession::RestoreSession() {
+    tableDump_.Options.CompleteInsert = true;
+    // Counts the rejected statements; the action is left as it is, so each still goes to the
+    // program's general error report and the run goes on.
+    tableDump_.OnError = [this](TDADump&, const std::exception&, const std::string&, TErrorAction&) {
+        ++lastRun_.failedStatements;
+    };
+    display_.tables = SuiteTableNames();
+    display_.ticks = QList<bool>(display_.tables.size(), false);
+}
+
+bool RestoreSession::Show() {
+    if (!LogonWhenNotConnected(kAdministratorLogonTitle)) return false;
+    if (IsRestoreAdministrator(LogonUser().Email, ServerHost())) {
+        restoreAdminMode_ = true;
+        display_.adminPanelVisible = true;
+        RefreshDatabases();
+    }
+    display_.restoreFolder = ReadSettingText(kBackupFolderKey);
+    display_.startFolder = ReadSettingText(kStartFolderKey);
+    display_.documentFolder = ReadSettingText(kDocumentFolderKey);
+    display_.noBlobs = ReadSettingBool(kNoBlobsKey);
+    Changed(kRestoreFoldersChanged | kRestoreChoicesChanged);
+    LoadDatabase();
+    if (ProgramExitRequested()) return false;
+    if (restoreAdminMode_ && !display_.databases.isEmpty()) {
+        display_.databaseText = display_.databases.first();
+        Changed(kRestoreDatabasesChanged);
+        eDatabaseCloseUp(0);
+        if (ProgramExitRequested()) return false;
+    }
+    return true;
+}
+
+bool RestoreSession::Activate() {
+    if (ProgramArguments().value(0) != QLatin1String("auto")) return false;
+    RequestProgramExit(AutomaticRun());
+    return true;
+}
+
+void RestoreSession::Close() {
+    WriteSettingText(kTablesMarkKey, MarksFromTicks(display_.ticks));
+    WriteSettingBool(kContinueKey, display_.continueWithDocuments);
+    if (restoreAdminMode_) {
+        WriteSettingText(kStartFolderKey, AsFolderText(display_.startFolder));
+        WriteSettingBool(kNoBlobsKey, display_.noBlobs);
+    }
+}
+
+void RestoreSession::RefreshDatabases() {
+    display_.databases = SharedServerDatabases();
+    Changed(kRestoreDatabasesChanged);
+}
+
+void RestoreSession::LoadDatabase() {
+    const QStringList& names = ServerTableNames();
+    SetDocumentLayout(names.contains(QStringLiteral("document_blob")), names.contains(QStringLiteral("document_blob_1")));
+    display_.continueWithDocuments = ReadSettingBool(kContinueKey);
+    display_.databaseText = CurrentDatabaseName();
+    unsigned changes = kRestoreChoicesChanged | kRestoreDatabasesChanged | kRestoreHeaderChanged;
+    if (!display_.restoreFolder.isEmpty()) {
+        BusyPointer busy;
+        display_.tables = RestoreScriptTables(display_.restoreFolder);
+        display_.ticks = QList<bool>(display_.tables.size(), false);
+        display_.selectedTable = -1;
+        changes |= kRestoreTablesChanged | kRestoreSelectionChanged;
+    }
+    display_.headerText = kRestoreHeaderText + ServerHost();
+    Changed(changes);
+    RequireAdministrator();
+}
+
+void RestoreSession::eDatabaseCloseUp(int index) {
+    if (!restoreAdminMode_) {
+        display_.adminPanelVisible = false;
+        Changed(kRestoreDatabasesChanged);
+        return;
+    }
+    if (index < 0 || index >= display_.databases.size()) return;
+    DbDatabase() = display_.databases.at(index);
+    DisconnectDatabase();
+    ConnectDatabase();
+    if (ProgramExitRequested()) return;
+
+    // The backup window names a database's folder the same way.
+    const QString folder = DatabaseFolder(display_.startFolder, FileNameComponent(CurrentDatabaseName()));
+    if (!FolderExists(folder))
+        CurrentReporter().ShowMessage(QStringLiteral("Mappa med backup-filer ") + folder + QStringLiteral(" fins ikkje."));
+    display_.restoreFolder = BackupSqlFolder(folder);
+    display_.documentFolder = BackupBlobFolder(folder);
+    Changed(kRestoreFoldersChanged);
+    if (ReadSettingBool(kAutoCreateFoldersKey)) CreateBackupFolders(folder);
+    LoadDatabase();
+    if (ProgramExitRequested()) return;
+    SetTicks(SwitchTicks(display_.tables, display_.noBlobs));
+}
+
+void RestoreSession::EndRun() {
+    display_.barVisible = false;
+    display_.restoreCaption = kStartRestoreCaption;
+    restoreStopped_ = true;
+    Changed(kRestoreBarChanged | kRestoreButtonChanged);
+}
+
+void RestoreSession::RestoreSQL() {
+    restoreStopped_ = false;
+    lastRun_ = RunResult{};
+    display_.restoreCaption = kStopRestoreCaption;
+    display_.barVisible = true;
+    display_.barMaximum = display_.tables.isEmpty() ? 33 : int(display_.tables.size()) - 1;
+    display_.barPosition = 0;
+    Changed(kRestoreButtonChanged | kRestoreBarChanged);
+
+    if (!FolderExists(display_.restoreFolder)) {
+        CurrentReporter().ShowMessage(kMissingFolderMessage);
+        RestoreFolderLabelClick();
+        // Without a folder nothing is run: scripts relative to the working folder are not the
+        // backup anybody chose.
+        if (!FolderExists(display_.restoreFolder)) {
+            EndRun();
+            return;
+        }
+    }
+    lastRun_.started = true;
+
+    tableDump_.SetConnection(SharedConnection());
+    for (int i = 0; i < display_.tables.size(); ++i) {
+        if (display_.ticks.value(i) && !RestoreOneTable(i)) {
+            lastRun_.stopped = true;
+            break;
+        }
+        ++display_.barPosition;
+        Changed(kRestoreBarChanged);
+    }
+    EndRun();
+}
+
+bool RestoreSession::RestoreOneTable(int index) {
+    const QString table = display_.tables.at(index);
+    display_.selectedTable = index;
+    Changed(kRestoreSelectionChanged);
+    ++lastRun_.ticked;
+    {
+        BusyPointer busy;
+        tableDump_.TableNames.Clear();
+        tableDump_.TableNames.Add(table.toStdString());
+        tableDump_.RestoreFromFile(QFile::encodeName(TableScriptFile(display_.restoreFolder, table)).toStdString());
+    }
+    ++lastRun_.restored;
+    CurrentReporter().ProcessOneEvent();
+    return !restoreStopped_;
+}
+
+void RestoreSession::RestoreDatabaseClick() {
+    if (restoreStopped_)
+        RestoreSQL();
+    else
+        restoreStopped_ = true;
+    if (display_.continueWithDocuments) Button4Click();
+}
+
+void RestoreSession::RestoreAllClick() {
+    for (int i = 0; i < display_.databases.size(); ++i) {
+        display_.databaseText = display_.databases.at(i);
+        Changed(kRestoreDatabasesChanged);
+        eDatabaseCloseUp(i);
+        if (ProgramExitRequested()) return;
+        RestoreDatabaseClick();
+        if (ProgramExitRequested()) return;
+    }
+}
+
+void RestoreSession::SetTicks(const QList<bool>& ticks) {
+    display_.ticks = ticks;
+    Changed(kRestoreTablesChanged);
+}
+
+void RestoreSession::CheckAlButtonClick() { SetTicks(ToggleAllTicks(display_.ticks)); }
+
+void RestoreSession::Button2Click() { SetTicks(BlobTableTicks(display_.tables)); }
+
+void RestoreSession::Button3Click() { SetTicks(InvertedTicks(display_.ticks)); }
+
+void RestoreSession::Button4Click() {
+    if (documentRestoreStopped_)
+        RestoreDocuments();
+    else
+        documentRestoreStopped_ = true;
+}
+
+QString RestoreSession::PickFolder(const QString& settingKey) {
+    return picker_ ? picker_(ReadSettingText(settingKey)) : QString();
+}
+
+void RestoreSession::RestoreFolderLabelClick() {
+    const QString chosen = PickFolder(kRestoreFolderKey);
+    if (chosen.isEmpty()) return;
+    display_.restoreFolder = chosen;
+    WriteSettingText(kRestoreFolderKey, chosen);
+    Changed(kRestoreFoldersChanged);
+}
+
+void RestoreSession::Label2Click() {
+    const QString chosen = PickFolder(kDocumentFolderKey);
+    if (chosen.isEmpty()) return;
+    display_.documentFolder = chosen;
+    WriteSettingText(kDocumentFolderKey, chosen);
+    Changed(kRestoreFoldersChanged);
+}
+
+void RestoreSession::StartFolderLabelClick() {
+    const QString chosen = PickFolder(kRestoreStartFolderKey);
+    if (chosen.isEmpty()) return;
+    display_.startFolder = chosen;
+    WriteSettingText(kRestoreStartFolderKey, chosen);
+    Changed(kRestoreFoldersChanged);
+}
+
+int RestoreSession::AutomaticRun() {
+    int status = 0;
+    try {
+        RestoreSQL();
+    } catch (const std::exception& e) {
+        CurrentReporter().ReportError(QString::fromUtf8(e.what()));
+        EndRun();
+        status = 2;
+    }
+    RestoreDocuments();
+    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 ||
+        lastRun_.restored < lastRun_.ticked)
+        status = 2;
+    return status;
+}
+
+void RestoreSession::SetTicked(int index, bool ticked) {
+    if (index >= 0 && index < display_.ticks.size()) display_.ticks[index] = ticked;
+}
+
+}  // namespace dumpvakt

@@ -1,0 +1,128 @@
+// The restore window without its widgets: the script list of a backup folder and its ticks, the
+// database choice and switch of an administrator, the three folder fields, the table restore run
+// with its stop request, the restore of every database from its own backup folder, the inert
+// document import, the automatic ("auto") run, and the show and close steps. TSQLRestoreForm is a
+// thin window over one session: it copies Display() into its controls when told what changed and
+// hands the person's clicks and edits back to the operations below, which carry the window's
+// handler names.
+//
+// Everything runs on the user-interface thread. A run lets one pending event through after each
+// table (CurrentReporter().ProcessOneEvent()), so a second press of the start/stop button runs its
+// handler inside the run: the stop request is seen after the current table. A statement the
+// server rejects goes to the program's general error report and the run goes on; an error the
+// script runner raises (a file that cannot be read, a character the scanner cannot place) ends the
+// run at that table and leaves the session in its running state, so the next press is a stop
+// request. Messages and the busy pointer go through CurrentReporter(); the folder picker is handed
+// in by the window.
+//
+// The session works on the program's shared connection (shared_database.h) and settings; it reads
+// the backup folder layout that the backup window writes (backup_folders.h).
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "backup/restore_display.h"
+#include "dump/my_dump.h"
+
+namespace dumpvakt {
+
+// Administrator mode of the restore window: the person's address is one of the first four
+// administrator addresses, or the server host is exactly "localhost".
+bool IsRestoreAdministrator(const QString& email, const QString& serverHost);
+
+class RestoreSession {
+public:
+    using ChangeListener = std::function<void(unsigned changes)>;
+    // Opens the folder picker at a start folder; the chosen folder ending in "/", or empty when
+    // cancelled.
+    using FolderPicker = std::function<QString(const QString& startFolder)>;
+
+    // What the last table restore run did.
+    struct RunResult {
+        bool started = false;      // the run got past the folder check
+        int ticked = 0;            // ticked tables reached
+        int restored = 0;          // scripts run to their end
+        int failedStatements = 0;  // statements the server rejected
+        bool stopped = false;      // ended by a stop request
+    };
+
+    RestoreSession();
+    RestoreSession(const RestoreSession&) = delete;
+    RestoreSession& operator=(const RestoreSession&) = delete;
+
+    const RestoreDisplay& Display() const { return display_; }
+    TMyDump& TableDump() { return tableDump_; }
+    void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
+    void SetFolderPicker(FolderPicker picker) { picker_ = std::move(picker); }
+
+    bool RestoreAdminMode() const { return restoreAdminMode_; }
+    bool RestoreStopped() const { return restoreStopped_; }
+    bool DocumentRestoreStopped() const { return documentRestoreStopped_; }
+    const RunResult& LastRun() const { return lastRun_; }
+
+    // FormShow after the frame's own step: logon when not connected, administrator mode, the
+    // folders from the settings, the database, and for an administrator the first database of the
+    // server. False when the program ends.
+    bool Show();
+    // FormActivate after the frame's own step: with "auto" as the first program argument the
+    // automatic run, then the program is told to end with its status. True when that happened.
+    bool Activate();
+    // FormClose after the frame's own step: the ticks to "SQLBackupTablesMark" and the document
+    // choice; for an administrator also the start folder and the "_blob" choice.
+    void Close();
+
+    void RefreshDatabases();
+    void LoadDatabase();
+    // The database switch (eDatabaseCloseUp) to entry `index` of the database list; without
+    // administrator mode it only hides the administrator panel.
+    void eDatabaseCloseUp(int index);
+
+    void RestoreSQL();
+    void RestoreDatabaseClick();
+    void RestoreAllClick();
+    void CheckAlButtonClick();
+    void Button2Click();
+    void Button3Click();
+    void Button4Click();
+    // The document import: there is nothing to import, and the flag stays set.
+    void RestoreDocuments() { documentRestoreStopped_ = true; }
+    void RestoreFolderLabelClick();
+    void Label2Click();
+    void StartFolderLabelClick();
+
+    // The automatic run of "auto": the table restore and the (inert) document import. Never
+    // throws: an error the runner raises is reported and ends the run. 0 every ticked script ran
+    // without a rejected statement; 2 otherwise, or when the run did not start or nothing was
+    // ticked.
+    int AutomaticRun();
+
+    // The person's edits.
+    void SetTicked(int index, bool ticked);
+    void SetRestoreFolder(const QString& folder) { display_.restoreFolder = folder; }
+    void SetDocumentFolder(const QString& folder) { display_.documentFolder = folder; }
+    void SetStartFolder(const QString& folder) { display_.startFolder = folder; }
+    void SetNoBlobs(bool noBlobs) { display_.noBlobs = noBlobs; }
+    void SetContinueWithDocuments(bool on) { display_.continueWithDocuments = on; }
+
+private:
+    void Changed(unsigned changes) const {
+        if (changed_) changed_(changes);
+    }
+    void SetTicks(const QList<bool>& ticks);
+    void EndRun();
+    bool RestoreOneTable(int index);
+    QString PickFolder(const QString& settingKey);
+
+    RestoreDisplay display_;
+    TMyDump tableDump_;
+    ChangeListener changed_;
+    FolderPicker picker_;
+    bool restoreAdminMode_ = false;
+    bool restoreStopped_ = true;
+    bool documentRestoreStopped_ = true;
+    RunResult lastRun_;
+};
+
+}  // namespace dumpvakt

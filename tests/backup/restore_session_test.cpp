@@ -1,0 +1,283 @@
+// The restore window's logic against the sandbox server: the script list of a backup folder, the
+// restore run with its rejected statements, stop request and missing folder, the database switch
+// and the restore of every database from its own folder, and what closing the window stores.
+#include "restore_fixture.h"
+
+#include "backup/restore_listing.h"
+
+#include <unistd.h>
+
+namespace dumpvakt::testing {
+namespace {
+
+TEST_F(RestoreTest, AdministratorByTheFirstFourAddressesOrALocalServer) {
+    WriteSettingText(QStringLiteral("AdministratorEmails"),
+                     QStringLiteral("en@firma.no, to@firma.no,tre@firma.no,fire@firma.no,fem@firma.no"));
+    struct Case {
+        const char* email;
+        const char* host;
+        bool admin;
+    };
+    for (const Case& c : {Case{"en@firma.no", "db.firma.no", true}, Case{"fire@firma.no", "db.firma.no", true},
+                          Case{"fem@firma.no", "db.firma.no", false}, Case{"EN@firma.no", "db.firma.no", false},
+                          Case{"", "localhost", true}, Case{"nina@firma.no", "localhost", true},
+                          Case{"nina@firma.no", "LOCALHOST", false}, Case{"nina@firma.no", "127.0.0.1", false}})
+        EXPECT_EQ(IsRestoreAdministrator(c.email, c.host), c.admin) << c.email << " @ " << c.host;
+
+    WriteSettingText(QStringLiteral("AdministratorEmails"), QString());
+    EXPECT_FALSE(IsRestoreAdministrator(QStringLiteral("en@firma.no"), QStringLiteral("db.firma.no")));
+}
+
+TEST_F(RestoreTest, ClosingStoresTheListsTicksAndOnlyAnAdministratorsFolders) {
+    WriteSettingText(QStringLiteral("SQLBackupStartFolder"), QStringLiteral("/srv/backup/"));
+    // Until a folder is read the list holds the suite's tables.
+    ASSERT_EQ(session_.Display().tables, SuiteTableNames());
+    session_.CheckAlButtonClick();  // the first is unticked: all ticked
+    session_.Button3Click();        // all unticked
+    session_.Button2Click();        // only document_blob
+    session_.SetContinueWithDocuments(true);
+    session_.SetStartFolder(QStringLiteral("/annan/mappe"));
+    session_.Close();
+
+    QString expected(32, u'0');
+    expected[SuiteTableNames().indexOf("document_blob")] = u'1';
+    EXPECT_EQ(ReadSettingText(QStringLiteral("SQLBackupTablesMark")), expected);
+    EXPECT_TRUE(ReadSettingBool(QStringLiteral("BackupContinueBlob")));
+    EXPECT_EQ(ReadSettingText(QStringLiteral("SQLBackupStartFolder")), QStringLiteral("/srv/backup/"));
+}
+
+TEST_F(RestoreTest, BringsTheTickedTablesBackFromTheirScripts) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_round");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE kunde (id INT PRIMARY KEY, navn VARCHAR(80), belop DECIMAL(12,2), bilde BLOB, merknad TEXT)");
+    c.Execute("INSERT INTO kunde VALUES (1, 'O''Neil & sønn', 10.50, x'00FF5C27', 'linje\\nto'), "
+              "(2, 'Bakslash \\\\ her', NULL, NULL, NULL), (3, '', -1.00, x'', 'ÆØÅ')");
+    c.Execute("CREATE TABLE ordre (id INT AUTO_INCREMENT PRIMARY KEY, kunde INT, tekst VARCHAR(200))");
+    c.Execute("INSERT INTO ordre (kunde, tekst) SELECT seq % 3, CONCAT('ordre ', seq) FROM seq_1_to_3000");
+    c.Execute("CREATE TABLE notat (id INT)");
+    c.Execute("INSERT INTO notat VALUES (1), (2)");
+    const QString folder = Folder("kunde/Backup_SQL");
+    BackUp(c, folder, {"kunde", "ordre", "notat"});
+    const std::string kundeSum = Checksum(c, "kunde"), ordreSum = Checksum(c, "ordre");
+    c.Execute("DROP TABLE kunde, ordre");
+    c.Execute("DELETE FROM notat");
+
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    EXPECT_FALSE(session_.RestoreAdminMode());
+    EXPECT_EQ(session_.Display().tables, (QStringList{"kunde", "notat", "ordre"}));
+    EXPECT_EQ(session_.Display().ticks, (QList<bool>{false, false, false}));
+    EXPECT_EQ(session_.Display().headerText, QStringLiteral("Fjordkontor SQLRestore 11.46  @127.0.0.1"));
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Hent inn database"));
+
+    QStringList seen;  // the caption and bar as the window shows them during the run
+    session_.SetChangeListener([&](unsigned) {
+        const RestoreDisplay& d = session_.Display();
+        const QString state = d.restoreCaption + (d.barVisible ? QStringLiteral(" bar %1/%2").arg(d.barPosition).arg(d.barMaximum) : QString());
+        if (seen.isEmpty() || seen.last() != state) seen << state;
+    });
+    session_.SetTicked(0, true);
+    session_.SetTicked(2, true);
+    ProgramArguments() = {QStringLiteral("auto")};
+    EXPECT_TRUE(session_.Activate());
+
+    EXPECT_TRUE(ProgramExitRequested());
+    EXPECT_EQ(ProgramExitCode(), 0);
+    EXPECT_EQ(Checksum(c, "kunde"), kundeSum);
+    EXPECT_EQ(Checksum(c, "ordre"), ordreSum);
+    EXPECT_EQ(Scalar(c, "SELECT COUNT(*) FROM notat"), "0");  // not ticked: not run
+    EXPECT_EQ(seen, (QStringList{"Avbryt SQL-Restore bar 0/2", "Avbryt SQL-Restore bar 1/2", "Avbryt SQL-Restore bar 2/2",
+                                 "Avbryt SQL-Restore bar 3/2", "Start SQL-Restore"}));
+    EXPECT_EQ(session_.LastRun().restored, 2);
+    EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+    EXPECT_TRUE(said_.errors.isEmpty()) << said_.errors.join('\n').toStdString();
+}
+
+TEST_F(RestoreTest, RejectedStatementIsReportedAndTheRunGoesOn) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_fail");
+    const QString folder = Folder("fail/Backup_SQL");
+    WriteText(folder + "a.sql",
+              "CREATE TABLE a (id INT);\nINSERT INTO a VALUES (1);\nINSERT INTO finst_ikkje VALUES (2);\n"
+              "INSERT INTO a VALUES (3);\n");
+    WriteText(folder + "b.sql", "CREATE TABLE b (id INT);\r\nINSERT INTO b VALUES (7)");
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    ProgramArguments() = {QStringLiteral("auto")};
+    EXPECT_TRUE(session_.Activate());
+
+    ASSERT_EQ(said_.errors.size(), 1);
+    EXPECT_TRUE(said_.errors[0].contains(QStringLiteral("finst_ikkje"))) << said_.errors[0].toStdString();
+    MySqlConnection& c = db.connection();
+    EXPECT_EQ(Scalar(c, "SELECT GROUP_CONCAT(id ORDER BY id) FROM a"), "1,3");
+    EXPECT_EQ(Scalar(c, "SELECT GROUP_CONCAT(id) FROM b"), "7");
+    EXPECT_EQ(session_.LastRun().restored, 2);
+    EXPECT_EQ(session_.LastRun().failedStatements, 1);
+    EXPECT_EQ(ProgramExitCode(), 2);  // the automatic run tells that a statement failed
+}
+
+TEST_F(RestoreTest, StopRequestEndsTheRunAfterTheCurrentTable) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_stop");
+    const QString folder = Folder("stop/Backup_SQL");
+    for (const char* t : {"t1", "t2", "t3"})
+        WriteText(folder + t + ".sql", QByteArray("CREATE TABLE ") + t + " (id INT);\nINSERT INTO " + t + " VALUES (1);\n");
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+
+    int barAtStop = -1;
+    said_.onEvent = [&] {
+        if (said_.events != 2) return;
+        barAtStop = session_.Display().barPosition;
+        session_.RestoreDatabaseClick();  // the second press, handled inside the run
+        EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Avbryt SQL-Restore"));
+    };
+    session_.RestoreDatabaseClick();
+
+    EXPECT_EQ(Tables(db.connection()), (QStringList{"t1", "t2"}));
+    EXPECT_EQ(barAtStop, 1);
+    EXPECT_EQ(session_.Display().barPosition, 1);  // not stepped for the stopped table
+    EXPECT_TRUE(session_.LastRun().stopped);
+    EXPECT_EQ(session_.LastRun().restored, 2);
+    EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+    EXPECT_FALSE(session_.Display().barVisible);
+}
+
+TEST_F(RestoreTest, MissingFolderIsAskedForAndNothingRunsWithoutOne) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_nofolder");
+    const QString folder = Folder("valt");
+    WriteText(folder + "users.sql", "CREATE TABLE users (id INT);\n");
+    WriteSettingText(QStringLiteral("SQLRestoreFolder"), QStringLiteral("/start/her/"));
+    ConnectShared(server, db.name());
+    const int users = SuiteTableNames().indexOf("users");
+    session_.SetTicked(users, true);
+
+    session_.RestoreDatabaseClick();  // the picker is cancelled
+    EXPECT_EQ(said_.messages, QStringList{"Mappe til SQL-filer må velges"});
+    EXPECT_EQ(pickerStarts_, QStringList{"/start/her/"});
+    EXPECT_FALSE(session_.LastRun().started);
+    EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+    EXPECT_FALSE(session_.Display().barVisible);
+    EXPECT_TRUE(Tables(db.connection()).isEmpty());
+
+    pickerAnswers_ = {folder};
+    session_.RestoreDatabaseClick();  // a folder is chosen: the run goes on with it
+    EXPECT_EQ(said_.messages.size(), 2);
+    EXPECT_EQ(ReadSettingText(QStringLiteral("SQLRestoreFolder")), folder);
+    EXPECT_EQ(session_.Display().restoreFolder, folder);
+    EXPECT_EQ(session_.Display().tables, SuiteTableNames());  // the picker does not reload the list
+    EXPECT_EQ(session_.Display().barMaximum, 31);
+    EXPECT_EQ(Tables(db.connection()), QStringList{"users"});
+}
+
+TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_unread");
+    const QString folder = Folder("unread/Backup_SQL");
+    WriteText(folder + "a.sql", "CREATE TABLE IF NOT EXISTS a (id INT);\n");
+    WriteText(folder + "b.sql", "CREATE TABLE IF NOT EXISTS b (id INT);\n");
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    ASSERT_TRUE(QFile::remove(folder + "b.sql"));
+
+    EXPECT_ANY_THROW(session_.RestoreDatabaseClick());
+    EXPECT_EQ(Tables(db.connection()), QStringList{"a"});
+    EXPECT_FALSE(session_.RestoreStopped());
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Avbryt SQL-Restore"));
+    EXPECT_TRUE(session_.Display().barVisible);
+
+    WriteText(folder + "b.sql", "CREATE TABLE IF NOT EXISTS b (id INT);\n");
+    session_.RestoreDatabaseClick();  // only the stop request
+    EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_EQ(Tables(db.connection()), QStringList{"a"});
+    session_.RestoreDatabaseClick();  // a new run
+    EXPECT_EQ(Tables(db.connection()), (QStringList{"a", "b"}));
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+}
+
+// An administrator's database switch and the restore of every database: a user that sees only
+// the test's two databases, so the server's other databases are never touched.
+TEST_F(RestoreTest, AdministratorRestoresEveryDatabaseFromItsOwnFolder) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase first(server, "rsta");
+    ScratchDatabase second(server, "rstb");
+    const std::string user = "dvt_rst_" + std::to_string(getpid()) + "_" + std::to_string(std::rand() % 100000);
+    const std::string password = "pw-restore";
+    MySqlConnection& admin = first.admin();
+    admin.Execute("CREATE USER '" + user + "'@'%' IDENTIFIED BY '" + password + "'");
+    struct DropUser {
+        MySqlConnection& admin;
+        std::string user;
+        ~DropUser() {
+            try {
+                admin.Execute("DROP USER IF EXISTS '" + user + "'@'%'");
+            } catch (...) {
+            }
+        }
+    } dropUser{admin, user};
+    for (const ScratchDatabase* db : {&first, &second})
+        admin.Execute("GRANT ALL ON " + QuoteIdentifier(db->name()) + ".* TO '" + user + "'@'%'");
+
+    MySqlConnection& c = first.connection();
+    c.Execute("CREATE TABLE vare (id INT PRIMARY KEY, namn VARCHAR(40))");
+    c.Execute("INSERT INTO vare VALUES (1, 'skrue'), (2, 'mutter')");
+    c.Execute("CREATE TABLE vare_blob (id INT, innhald BLOB)");
+    c.Execute("INSERT INTO vare_blob VALUES (1, x'0102')");
+    const QString start = Folder("start");
+    const QString firstFolder = start + QString::fromStdString(first.name());
+    BackUp(c, Folder("start/" + QString::fromStdString(first.name()) + "/Backup_SQL"), {"vare", "vare_blob"});
+    Folder("start/" + QString::fromStdString(first.name()) + "/Backup_BLOB");
+    const std::string vareSum = Checksum(c, "vare");
+    c.Execute("DROP TABLE vare, vare_blob");
+
+    WriteSettingText(QStringLiteral("AdministratorEmails"), QStringLiteral("sjef@firma.no,adm@firma.no"));
+    WriteSettingText(QStringLiteral("SQLBackupStartFolder"), start);
+    WriteSettingBool(QStringLiteral("SQLBackupNoBlobBackup"), true);
+    WriteSettingBool(QStringLiteral("SQLBackupAutoCreateFolders"), true);
+    LogonUser().Email = QStringLiteral("adm@firma.no");
+    ConnectShared(server, second.name(), user, password);
+
+    ASSERT_TRUE(session_.Show());  // an administrator starts in the server's first database
+    ASSERT_TRUE(session_.RestoreAdminMode());
+    EXPECT_EQ(session_.Display().databases,
+              (QStringList{QString::fromStdString(first.name()), QString::fromStdString(second.name())}));
+    EXPECT_EQ(session_.Display().databaseText, QString::fromStdString(first.name()));
+    EXPECT_EQ(session_.Display().restoreFolder, firstFolder + "/Backup_SQL/");
+    EXPECT_EQ(session_.Display().documentFolder, firstFolder + "/Backup_BLOB/");
+    EXPECT_EQ(session_.Display().tables, (QStringList{"vare", "vare_blob"}));
+    EXPECT_EQ(session_.Display().ticks, (QList<bool>{true, false}));
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+
+    session_.RestoreAllClick();
+    const QString secondFolder = start + QString::fromStdString(second.name());
+    EXPECT_EQ(said_.messages, QStringList{"Mappa med backup-filer " + secondFolder + " fins ikkje."});
+    EXPECT_TRUE(QDir(secondFolder + "/Backup_SQL/").exists());  // created after the message
+    EXPECT_TRUE(QDir(secondFolder + "/Backup_BLOB/").exists());
+    EXPECT_TRUE(pickerStarts_.isEmpty());
+    EXPECT_EQ(Tables(c), QStringList{"vare"});
+    EXPECT_EQ(Checksum(c, "vare"), vareSum);
+    EXPECT_TRUE(Tables(second.connection()).isEmpty());
+    EXPECT_EQ(session_.Display().databaseText, QString::fromStdString(second.name()));
+
+    session_.SetStartFolder(QStringLiteral("/srv/backup"));
+    session_.SetNoBlobs(false);
+    session_.Close();
+    EXPECT_EQ(ReadSettingText(QStringLiteral("SQLBackupStartFolder")), QStringLiteral("/srv/backup/"));
+    EXPECT_FALSE(ReadSettingBool(QStringLiteral("SQLBackupNoBlobBackup")));
+    DisconnectDatabase();
+}
+
+}  // namespace
+}  // namespace dumpvakt::testing
