@@ -190,13 +190,22 @@ void TMyParser::SkipNumber() {
 }
 
 void TMyParser::SkipQuoted(char quote) {
+    // Inside backticks a backslash is an ordinary character, as the server reads identifiers: a
+    // table named `a\` must not swallow the statements after it. A doubled backtick simply ends
+    // one quoted run and starts the next, which splits statements the same way.
+    const bool backslashEscapes = quote != '`';
     ++pos_;
     for (;;) {
         const char* b = buffer_.get();
         const char* p = b + pos_;
         const char* e = b + end_;
         while (p < e) {
-            p = FindQuoteOrBackslash(p, e, quote);
+            if (!backslashEscapes) {
+                const void* hit = std::memchr(p, quote, static_cast<std::size_t>(e - p));
+                p = hit ? static_cast<const char*>(hit) : e;
+            } else {
+                p = FindQuoteOrBackslash(p, e, quote);
+            }
             if (p == e) break;
             if (*p == quote) {
                 pos_ = static_cast<std::size_t>(p + 1 - b);
