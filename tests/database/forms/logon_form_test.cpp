@@ -7,6 +7,7 @@
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
+#include "ui/display_mode.h"
 #include "ui/image_button.h"
 #include "ui_fixture.h"
 
@@ -81,6 +82,17 @@ protected:
             ASSERT_NE(form, nullptr);
             steps(*form);
         });
+        return ShowLogon(kTitle);
+    }
+    // ShowLogon where the window should close by itself; should it wait instead, the guard
+    // cancels it, so the test fails at once rather than hanging.
+    static int LogonWithoutPause() {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (auto* form = qobject_cast<TLogonForm*>(QApplication::activeModalWidget())) Click(form->BitBtn1);
+        });
+        guard.start(2000);
         return ShowLogon(kTitle);
     }
 
@@ -193,10 +205,19 @@ TEST_F(LogonFormTest, AutoLogonClosesAtOnceWithTheSavedServerLogon) {
     DbServer().clear();
     DbPassword().clear();
 
-    EXPECT_EQ(ShowLogon(kTitle), kServerLogon);
+    EXPECT_EQ(LogonWithoutPause(), kServerLogon);
     EXPECT_EQ(DbServer(), "db");
     EXPECT_EQ(DbPassword(), "pw");
     EXPECT_EQ(CurrentFileName(), "db_fk_root.ini");
+
+    // An unattended run waits for nobody, whatever "autologon" says.
+    WriteSettingBool("autologon", false);
+    DbServer().clear();
+    SetPromptsUnattended(true);
+    const int unattended = LogonWithoutPause();
+    SetPromptsUnattended(false);
+    EXPECT_EQ(unattended, kServerLogon);
+    EXPECT_EQ(DbServer(), "db");
 }
 
 TEST_F(LogonFormTest, CancelEndsTheProgram) {
