@@ -51,6 +51,16 @@ QWidget* NewPanel(QWidget* parent, const char* name, int height) {
     return panel;
 }
 
+// A method panel's column: its fields centred between two stretches (the caller closes it with
+// the second), indented like the rest of the window.
+QVBoxLayout* NewFieldColumn(QWidget* panel) {
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(40, 8, 40, 8);
+    column->setSpacing(4);
+    column->addStretch(1);
+    return column;
+}
+
 // A caption above its edit, as a labelled edit shows it.
 QLineEdit* NewLabelledEdit(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& caption,
                            bool masked) {
@@ -124,10 +134,7 @@ TLogonForm::TLogonForm(QWidget* parent)
 
     // User logon.
     UserPanel = NewPanel(ClientPanel, "UserPanel", kUserPanelHeight);
-    auto* user = new QVBoxLayout(UserPanel);
-    user->setContentsMargins(40, 8, 40, 8);
-    user->setSpacing(4);
-    user->addStretch(1);
+    auto* user = NewFieldColumn(UserPanel);
     Label1 = new QLabel(UserPanel);
     Label1->setObjectName(QStringLiteral("Label1"));
     user->addWidget(Label1);
@@ -155,10 +162,7 @@ TLogonForm::TLogonForm(QWidget* parent)
 
     // Server logon.
     ServerPanel = NewPanel(ClientPanel, "ServerPanel", kServerPanelHeight);
-    auto* server = new QVBoxLayout(ServerPanel);
-    server->setContentsMargins(40, 8, 40, 8);
-    server->setSpacing(4);
-    server->addStretch(1);
+    auto* server = NewFieldColumn(ServerPanel);
     Server = NewLabelledEdit(ServerPanel, server, "Server", QStringLiteral("Server:"), false);
     Database = NewLabelledEdit(ServerPanel, server, "Database", QStringLiteral("Database:"), false);
     ServerUser = NewLabelledEdit(ServerPanel, server, "ServerUser", QStringLiteral("Brukernavn:"), false);
@@ -167,10 +171,7 @@ TLogonForm::TLogonForm(QWidget* parent)
 
     // ID-card logon.
     RFIDPanel = NewPanel(ClientPanel, "RFIDPanel", kRFIDPanelHeight);
-    auto* card = new QVBoxLayout(RFIDPanel);
-    card->setContentsMargins(40, 8, 40, 8);
-    card->setSpacing(4);
-    card->addStretch(1);
+    auto* card = NewFieldColumn(RFIDPanel);
     RFIDkode = NewLabelledEdit(RFIDPanel, card, "RFIDkode", QStringLiteral("Kortkode:"), true);
     card->addStretch(1);
 
