@@ -13,9 +13,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "../database/scratch_database.h"
 #include "backup/restore_session.h"
@@ -56,6 +61,64 @@ private:
     Shared& s_;
 };
 
+// The shared connection open on `database` as `user`, as the logon leaves it for a system
+// administrator.
+inline void ConnectShared(const TestServer& server, const std::string& database, const std::string& user,
+                          const std::string& password) {
+    DbServer() = QString::fromStdString(server.host) + u':' + QString::number(server.port);
+    DbDatabase() = QString::fromStdString(database);
+    DbUser() = QString::fromStdString(user);
+    DbPassword() = QString::fromStdString(password);
+    LogonUser().Parameters = QStringLiteral("system=A;");
+    PrepareConnection();
+    ASSERT_TRUE(ConnectDatabase());
+}
+
+inline void ConnectShared(const TestServer& server, const std::string& database) {
+    ConnectShared(server, database, server.user, server.password);
+}
+
+inline void WriteText(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+
+inline QStringList Tables(MySqlConnection& connection) {
+    QStringList names;
+    for (const std::string& name : connection.TableNames()) names << QString::fromStdString(name);
+    return names;
+}
+
+// A server user of its own that sees only the given databases (and may do anything in them), so
+// that an administrator's list of databases holds the test's own and no other test's. Dropped
+// when the object goes.
+class RestrictedUser {
+public:
+    RestrictedUser(MySqlConnection& admin, const std::string& purpose, const std::vector<std::string>& databases)
+        : admin_(admin), name_("dvt_" + purpose + "_" + std::to_string(getpid()) + "_" + std::to_string(rand() % 100000)) {
+        admin_.Execute("CREATE USER '" + name_ + "'@'%' IDENTIFIED BY '" + password_ + "'");
+        for (const std::string& database : databases)
+            admin_.Execute("GRANT ALL ON " + QuoteIdentifier(database) + ".* TO '" + name_ + "'@'%'");
+    }
+    ~RestrictedUser() {
+        try {
+            admin_.Execute("DROP USER IF EXISTS '" + name_ + "'@'%'");
+        } catch (...) {
+        }
+    }
+    RestrictedUser(const RestrictedUser&) = delete;
+    RestrictedUser& operator=(const RestrictedUser&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& password() const { return password_; }
+
+private:
+    MySqlConnection& admin_;
+    std::string name_;
+    std::string password_ = "pw-restore";
+};
+
 class RestoreTest : public ::testing::Test {
 protected:
     RestoreTest()
@@ -91,28 +154,6 @@ protected:
         QDir().mkpath(folder);
         return folder;
     }
-    static void WriteText(const QString& path, const QByteArray& text) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text);
-    }
-
-    // The shared connection on `database` as `user`, as the logon leaves it for a system
-    // administrator.
-    static void ConnectShared(const TestServer& server, const std::string& database, const std::string& user,
-                              const std::string& password) {
-        DbServer() = QString::fromStdString(server.host) + u':' + QString::number(server.port);
-        DbDatabase() = QString::fromStdString(database);
-        DbUser() = QString::fromStdString(user);
-        DbPassword() = QString::fromStdString(password);
-        LogonUser().Parameters = QStringLiteral("system=A;");
-        PrepareConnection();
-        ASSERT_TRUE(ConnectDatabase());
-    }
-    static void ConnectShared(const TestServer& server, const std::string& database) {
-        ConnectShared(server, database, server.user, server.password);
-    }
-
     // Writes each table of the connection's database to folder + table + ".sql" with the
     // program's dump writer.
     static void BackUp(MySqlConnection& connection, const QString& folder, const QStringList& tables) {
@@ -134,12 +175,6 @@ protected:
         if (!cursor->Next()) return "<no row>";
         return cursor->IsNull(0) ? "NULL" : std::string(cursor->Value(0));
     }
-    static QStringList Tables(MySqlConnection& connection) {
-        QStringList names;
-        for (const std::string& name : connection.TableNames()) names << QString::fromStdString(name);
-        return names;
-    }
-
     testing::TempDir temp_;
     ScopedEnv appData_, profile_, home_;
     RestoreReporter::Shared said_;

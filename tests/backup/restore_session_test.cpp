@@ -5,8 +5,6 @@
 
 #include "backup/restore_listing.h"
 
-#include <unistd.h>
-
 namespace dumpvakt::testing {
 namespace {
 
@@ -213,22 +211,7 @@ TEST_F(RestoreTest, AdministratorRestoresEveryDatabaseFromItsOwnFolder) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase first(server, "rsta");
     ScratchDatabase second(server, "rstb");
-    const std::string user = "dvt_rst_" + std::to_string(getpid()) + "_" + std::to_string(std::rand() % 100000);
-    const std::string password = "pw-restore";
-    MySqlConnection& admin = first.admin();
-    admin.Execute("CREATE USER '" + user + "'@'%' IDENTIFIED BY '" + password + "'");
-    struct DropUser {
-        MySqlConnection& admin;
-        std::string user;
-        ~DropUser() {
-            try {
-                admin.Execute("DROP USER IF EXISTS '" + user + "'@'%'");
-            } catch (...) {
-            }
-        }
-    } dropUser{admin, user};
-    for (const ScratchDatabase* db : {&first, &second})
-        admin.Execute("GRANT ALL ON " + QuoteIdentifier(db->name()) + ".* TO '" + user + "'@'%'");
+    RestrictedUser user(first.admin(), "rst", {first.name(), second.name()});
 
     MySqlConnection& c = first.connection();
     c.Execute("CREATE TABLE vare (id INT PRIMARY KEY, namn VARCHAR(40))");
@@ -247,7 +230,7 @@ TEST_F(RestoreTest, AdministratorRestoresEveryDatabaseFromItsOwnFolder) {
     WriteSettingBool(QStringLiteral("SQLBackupNoBlobBackup"), true);
     WriteSettingBool(QStringLiteral("SQLBackupAutoCreateFolders"), true);
     LogonUser().Email = QStringLiteral("adm@firma.no");
-    ConnectShared(server, second.name(), user, password);
+    ConnectShared(server, second.name(), user.name(), user.password());
 
     ASSERT_TRUE(session_.Show());  // an administrator starts in the server's first database
     ASSERT_TRUE(session_.RestoreAdminMode());
