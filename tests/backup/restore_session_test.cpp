@@ -156,6 +156,8 @@ TEST_F(RestoreTest, MissingFolderIsAskedForAndNothingRunsWithoutOne) {
     WriteText(folder + "users.sql", "CREATE TABLE users (id INT);\n");
     WriteSettingText(QStringLiteral("SQLRestoreFolder"), QStringLiteral("/start/her/"));
     ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());  // no script folder in the settings: the suite's tables stay
+    ASSERT_EQ(session_.Display().tables, SuiteTableNames());
     const int users = SuiteTableNames().indexOf("users");
     session_.SetTicked(users, true);
 
