@@ -1,0 +1,372 @@
+#include "backup/forms/backup_form.h"
+
+#include "backup/forms/folder_picker.h"
+#include "database/program_exit.h"
+#include "environment/program_log.h"
+#include "environment/program_state.h"
+#include "ui/image_button.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace dumpvakt {
+
+namespace {
+
+constexpr int kTablePanelWidth = 260;
+constexpr int kButtonHeight = 34;
+constexpr int kRowSpacing = 6;
+
+TSQLBackupForm::WindowOpener& RestoreOpener() {
+    static TSQLBackupForm::WindowOpener opener;
+    return opener;
+}
+
+TSQLBackupForm::WindowOpener& SettingsOpener() {
+    static TSQLBackupForm::WindowOpener opener;
+    return opener;
+}
+
+// A label that acts as a link: navy, underlined, with the hand pointer.
+ImageButton* LinkLabel(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new ImageButton(parent);
+    label->setObjectName(name);
+    label->setText(text);
+    label->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setMinimumHeight(kButtonHeight);
+    return button;
+}
+
+}  // namespace
+
+TSQLBackupForm::TSQLBackupForm(QWidget* parent)
+    : TDialogSizeableForm(QStringLiteral("SQLBackupForm"), QSize(4 * kTablePanelWidth, 640), parent) {
+    BuildControls();
+    session_.SetChangeListener([this](unsigned changes) { ShowChanges(changes); });
+    session_.SetFolderPicker([this](const QString& start) { return ChooseFolder(start, this); });
+    session_.Log().SetLineListener([this](const QString& line) { LogMemo->appendPlainText(line); });
+    ShowChanges(~0u);
+}
+
+TSQLBackupForm::~TSQLBackupForm() = default;
+
+void TSQLBackupForm::SetRestoreWindowOpener(WindowOpener opener) { RestoreOpener() = std::move(opener); }
+
+void TSQLBackupForm::SetBackupSettingsOpener(WindowOpener opener) { SettingsOpener() = std::move(opener); }
+
+void TSQLBackupForm::BuildControls() {
+    WhiteMenuImage->show();
+    CloseImage->hide();
+    connect(SetupImage, &ImageButton::clicked, this, [this] { SetupImageClick(); });
+
+    auto* client = new QHBoxLayout(ClientPanel);
+    client->setContentsMargins(8, 8, 8, 8);
+    client->setSpacing(10);
+
+    TablePanel = new QWidget(ClientPanel);
+    TablePanel->setObjectName(QStringLiteral("TablePanel"));
+    TablePanel->setFixedWidth(kTablePanelWidth);
+    auto* tables = new QVBoxLayout(TablePanel);
+    tables->setContentsMargins(0, 0, 0, 0);
+    BackupTables = new QListWidget(TablePanel);
+    BackupTables->setObjectName(QStringLiteral("BackupTables"));
+    tables->addWidget(BackupTables, 1);
+    auto* listButtons = new QHBoxLayout();
+    CheckAlButton = Button(QStringLiteral("Alle"), QStringLiteral("CheckAlButton"), TablePanel);
+    Button2 = Button(QStringLiteral("*blob*"), QStringLiteral("Button2"), TablePanel);
+    Button3 = Button(QStringLiteral("Invers"), QStringLiteral("Button3"), TablePanel);
+    listButtons->addWidget(CheckAlButton);
+    listButtons->addWidget(Button2);
+    listButtons->addWidget(Button3);
+    tables->addLayout(listButtons);
+    client->addWidget(TablePanel);
+
+    auto* right = new QVBoxLayout();
+    right->setSpacing(kRowSpacing);
+    ControlPanel = new QWidget(ClientPanel);
+    ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
+    auto* grid = new QGridLayout(ControlPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(1, 1);
+
+    Label1 = new QLabel(QStringLiteral("Database:"), ControlPanel);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    eDatabase = new QComboBox(ControlPanel);
+    eDatabase->setObjectName(QStringLiteral("eDatabase"));
+    eDatabase->setMinimumHeight(kButtonHeight);
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(eDatabase, 0, 1);
+
+    BackupDatabase = Button(kStartBackupCaption, QStringLiteral("BackupDatabase"), ControlPanel);
+    grid->addWidget(BackupDatabase, 1, 1);
+
+    AdmPanel = new QWidget(ControlPanel);
+    AdmPanel->setObjectName(QStringLiteral("AdmPanel"));
+    auto* adm = new QHBoxLayout(AdmPanel);
+    adm->setContentsMargins(0, 0, 0, 0);
+    BackupAll = Button(QStringLiteral("Backup alle databasane på tenaren"), QStringLiteral("BackupAll"), AdmPanel);
+    adm->addWidget(BackupAll);
+    grid->addWidget(AdmPanel, 2, 1);
+    grid->setRowMinimumHeight(2, kButtonHeight);  // kept free while the panel is hidden
+
+    BackupFolderLabel = LinkLabel(QStringLiteral("Backup-mappe:"), QStringLiteral("BackupFolderLabel"), ControlPanel);
+    eBackup = new QLineEdit(ControlPanel);
+    eBackup->setObjectName(QStringLiteral("eBackup"));
+    grid->addWidget(BackupFolderLabel, 3, 0, 1, 2);
+    grid->addWidget(eBackup, 4, 0, 1, 2);
+
+    Label2 = LinkLabel(QStringLiteral("Mappe til dokument frå document_blob*:"), QStringLiteral("Label2"), ControlPanel);
+    idBackup = new QLineEdit(ControlPanel);
+    idBackup->setObjectName(QStringLiteral("idBackup"));
+    grid->addWidget(Label2, 5, 0, 1, 2);
+    grid->addWidget(idBackup, 6, 0, 1, 2);
+
+    auto* documents = new QHBoxLayout();
+    Button4 = Button(kStartDocumentsCaption, QStringLiteral("Button4"), ControlPanel);
+    Label3 = new QLabel(QStringLiteral("ORDER BY:"), ControlPanel);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    R_ID = new QRadioButton(QStringLiteral("ID"), ControlPanel);
+    R_ID->setObjectName(QStringLiteral("R_ID"));
+    R_updated = new QRadioButton(QStringLiteral("updated"), ControlPanel);
+    R_updated->setObjectName(QStringLiteral("R_updated"));
+    R_document_size = new QRadioButton(QStringLiteral("document_size"), ControlPanel);
+    R_document_size->setObjectName(QStringLiteral("R_document_size"));
+    cDESC = new QCheckBox(QStringLiteral("DESC"), ControlPanel);
+    cDESC->setObjectName(QStringLiteral("cDESC"));
+    auto* order = new QButtonGroup(this);
+    order->addButton(R_ID);
+    order->addButton(R_updated);
+    order->addButton(R_document_size);
+    documents->addWidget(Button4);
+    documents->addSpacing(12);
+    documents->addWidget(Label3);
+    documents->addWidget(R_ID);
+    documents->addWidget(R_updated);
+    documents->addWidget(R_document_size);
+    documents->addSpacing(12);
+    documents->addWidget(cDESC);
+    documents->addStretch(1);
+    grid->addLayout(documents, 7, 0, 1, 2);
+    ControlPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    right->addWidget(ControlPanel);
+
+    L1 = new QLabel(kIdleStatusLine, ClientPanel);
+    L1->setObjectName(QStringLiteral("L1"));
+    L1->setAlignment(Qt::AlignCenter);
+    right->addWidget(L1);
+
+    auto* logRow = new QHBoxLayout();
+    Label4 = new QLabel(QStringLiteral("Loggfil:"), ClientPanel);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    LogFileButton = Button(QStringLiteral("Vis loggfil"), QStringLiteral("LogFileButton"), ClientPanel);
+    logRow->addWidget(Label4);
+    logRow->addWidget(LogFileButton);
+    logRow->addStretch(1);
+    right->addLayout(logRow);
+
+    LogMemo = new QPlainTextEdit(ClientPanel);
+    LogMemo->setObjectName(QStringLiteral("LogMemo"));
+    LogMemo->setReadOnly(true);
+    LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    LogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    LogMemo->setMinimumHeight(2 * kButtonHeight);
+    right->addWidget(LogMemo, 1);
+    client->addLayout(right, 1);
+
+    connect(CheckAlButton, &QPushButton::clicked, this, [this] { session_.CheckAlButtonClick(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { session_.Button2Click(); });
+    connect(Button3, &QPushButton::clicked, this, [this] { session_.Button3Click(); });
+    connect(BackupDatabase, &QPushButton::clicked, this, [this] { session_.BackupDatabaseClick(); });
+    connect(BackupAll, &QPushButton::clicked, this, [this] { session_.BackupAllClick(); });
+    connect(Button4, &QPushButton::clicked, this, [this] { session_.Button4Click(); });
+    connect(BackupFolderLabel, &ImageButton::clicked, this, [this] { session_.BackupFolderLabelClick(); });
+    connect(Label2, &ImageButton::clicked, this, [this] { session_.Label2Click(); });
+    connect(LogFileButton, &QPushButton::clicked, this, [this] { session_.LogFileButtonClick(); });
+    connect(eDatabase, &QComboBox::activated, this, [this](int index) { session_.eDatabaseCloseUp(index); });
+    connect(eBackup, &QLineEdit::textEdited, this, [this](const QString& text) { session_.SetBackupFolder(text); });
+    connect(idBackup, &QLineEdit::textEdited, this, [this](const QString& text) { session_.SetDocumentFolder(text); });
+    connect(R_ID, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) session_.SetDocumentOrder(DocumentOrder::kId);
+    });
+    connect(R_updated, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) session_.SetDocumentOrder(DocumentOrder::kUpdated);
+    });
+    connect(R_document_size, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) session_.SetDocumentOrder(DocumentOrder::kDocumentSize);
+    });
+    connect(cDESC, &QCheckBox::toggled, this, [this](bool on) { session_.SetDescending(on); });
+    connect(BackupTables, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!updating_) session_.SetTicked(BackupTables->row(item), item->checkState() == Qt::Checked);
+    });
+}
+
+void TSQLBackupForm::FillTableList() {
+    const BackupDisplay& d = session_.Display();
+    BackupTables->clear();
+    for (int i = 0; i < d.tables.size(); ++i) {
+        auto* item = new QListWidgetItem(d.tables.at(i), BackupTables);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+        item->setCheckState(d.ticks.value(i) ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TSQLBackupForm::ShowChanges(unsigned changes) {
+    const BackupDisplay& d = session_.Display();
+    updating_ = true;
+    if (changes & kTablesChanged) {
+        if (BackupTables->count() == d.tables.size()) {
+            for (int i = 0; i < d.tables.size(); ++i) {
+                QListWidgetItem* item = BackupTables->item(i);
+                item->setText(d.tables.at(i));
+                item->setCheckState(d.ticks.value(i) ? Qt::Checked : Qt::Unchecked);
+            }
+        } else {
+            FillTableList();
+        }
+    }
+    if (changes & kSelectionChanged) BackupTables->setCurrentRow(d.selectedTable);
+    if (changes & kDatabasesChanged) {
+        if (eDatabase->count() != d.databases.size() ||
+            [&] {
+                for (int i = 0; i < d.databases.size(); ++i)
+                    if (eDatabase->itemText(i) != d.databases.at(i)) return true;
+                return false;
+            }()) {
+            eDatabase->clear();
+            eDatabase->addItems(d.databases);
+        }
+        const int index = d.databases.indexOf(d.databaseText);
+        if (index >= 0) {
+            eDatabase->setCurrentIndex(index);
+        } else {
+            // Without the list the drop-down shows the current database as its only entry.
+            if (d.databases.isEmpty()) {
+                eDatabase->clear();
+                eDatabase->addItem(d.databaseText);
+            }
+            eDatabase->setCurrentText(d.databaseText);
+        }
+        AdmPanel->setVisible(d.adminPanelVisible);
+    }
+    if (changes & kFoldersChanged) {
+        eBackup->setText(d.backupFolder);
+        idBackup->setText(d.documentFolder);
+    }
+    if (changes & kButtonsChanged) {
+        BackupDatabase->setText(d.backupCaption);
+        Button4->setText(d.documentCaption);
+        LogFileButton->setEnabled(d.logFileButtonEnabled);
+        R_ID->setChecked(d.order == DocumentOrder::kId);
+        R_updated->setChecked(d.order == DocumentOrder::kUpdated);
+        R_document_size->setChecked(d.order == DocumentOrder::kDocumentSize);
+        cDESC->setChecked(d.descending);
+    }
+    if (changes & kBarChanged) {
+        Bar->setMaximum(std::max(d.barMaximum, 0));
+        Bar->setValue(std::min(d.barPosition, std::max(d.barMaximum, 0)));
+        Bar->setVisible(d.barVisible);
+    }
+    if (changes & kStatusChanged) {
+        L1->setText(d.statusLine);
+        L1->repaint();
+    }
+    if (changes & kHeaderChanged) HeaderLabel->setText(d.headerText);
+    if (changes & kLogChanged) {
+        LogMemo->clear();
+        for (const QString& line : session_.Log().Lines()) LogMemo->appendPlainText(line);
+    }
+    updating_ = false;
+}
+
+void TSQLBackupForm::FormShow() {
+    TDialogSizeableForm::FormShow();
+    // The height of the upper controls, the status line, the log file row and twice a button (for
+    // the run log), below the header; the width four times the table list's.
+    const QMargins margins = ClientPanel->layout()->contentsMargins();
+    const int height = Headerpanel->height() + margins.top() + margins.bottom() + ControlPanel->sizeHint().height() +
+                       L1->sizeHint().height() + std::max(Label4->sizeHint().height(), LogFileButton->sizeHint().height()) +
+                       2 * BackupAll->sizeHint().height() + 3 * kRowSpacing;
+    resize(4 * TablePanel->width(), height + 2 * Border());
+    CenterWindow();
+    if (!session_.Show()) return;  // the program ends
+}
+
+void TSQLBackupForm::FormActivate() {
+    TDialogSizeableForm::FormActivate();
+    if (automaticRunDone_ || ProgramArguments().value(0) != QLatin1String("auto") || ProgramExitRequested()) return;
+    automaticRunDone_ = true;
+    RequestProgramExit(session_.AutomaticRun());
+}
+
+void TSQLBackupForm::FormClose() {
+    TDialogSizeableForm::FormClose();
+    session_.Close();
+}
+
+void TSQLBackupForm::WhiteMenuImageClick() {
+    static const QString kEntries[] = {QStringLiteral("Sikkerhetskopier"),
+                                       QStringLiteral("Sikkerhetskopier alle databaser"),
+                                       QStringLiteral("Lagre dokument til filer"),
+                                       QStringLiteral("Gjenopprett"),
+                                       QStringLiteral("Oppsett"),
+                                       QStringLiteral("Programinformasjon"),
+                                       QStringLiteral("Avslutt")};
+    InitDynMenu(DM, this, 0, 0, 0);
+    for (int i = 0; i < 7; ++i) AddDynMenuItem(DM, i, kEntries[i], QPixmap(), i);
+    MenuChoice(ShowDynMenu(DM));
+}
+
+void TSQLBackupForm::MenuChoice(int index) {
+    switch (index) {
+    case 0:
+        session_.BackupDatabaseClick();
+        break;
+    case 1:
+        session_.BackupAllClick();
+        break;
+    case 2:
+        session_.Button4Click();
+        break;
+    case 3:
+        if (RestoreOpener()) RestoreOpener()(this);
+        break;
+    case 4:
+        SetupImageClick();
+        break;
+    case 5:
+        // The system information window is not part of this program yet.
+        WriteLog(QStringLiteral("Programinformasjon: systeminformasjonen er ikkje tilgjengeleg i denne versjonen"));
+        break;
+    case 6:
+        SetProgramClosing();
+        close();
+        break;
+    default:
+        break;
+    }
+}
+
+void TSQLBackupForm::SetupImageClick() {
+    if (SettingsOpener()) SettingsOpener()(this);
+}
+
+}  // namespace dumpvakt
