@@ -1,0 +1,63 @@
+// The program's main block: the four start-up steps, the four start windows in their order (the
+// backup window, the menu-image holder, the restore window, the window selector), the event loop
+// until the backup window closes, then the four clean-up steps in the reverse order. The exit
+// status is the one the program was told to end with (program_exit.h): 0 for a normal end, 1
+// when the program ended before its work (a refused logon, the quit question after a failed
+// connection), and for "auto" the automatic run's status.
+//
+// With "auto" as the first argument nobody is expected to answer: every prompt takes its preset
+// answer and every message goes to the program log and standard error, also with a display. On a
+// machine without a display the windows are drawn offscreen (display_mode.h).
+#include "app/program_windows.h"
+#include "backup/window_logon.h"
+#include "database/program_exit.h"
+#include "database/shared_database.h"
+#include "dump/general_error_report.h"
+#include "environment/reporter.h"
+#include "environment/shell_open.h"
+#include "environment/startup.h"
+#include "ui/display_mode.h"
+#include "ui/dumpvakt_application.h"
+#include "ui/screen_layout.h"
+
+#include <QDesktopServices>
+#include <QStringList>
+#include <QUrl>
+
+#include <exception>
+
+using namespace dumpvakt;
+
+int main(int argc, char** argv) {
+    SelectDisplayPlatform(argc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (arguments.value(0) == QLatin1String("auto")) SetPromptsUnattended(true);
+
+    DumpvaktApplication app(argc, argv);
+    // The program ends when the backup window closes, not when the last window of any kind does.
+    app.setQuitOnLastWindowClosed(false);
+    InstallProgramReporter();
+    ScopedGeneralErrorReport generalErrors(
+        [](const std::string& message) { CurrentReporter().ReportError(QString::fromStdString(message)); });
+    SetShellOpenHandler([](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); });
+    PublishDesktopGeometry();
+
+    BasicSetup();
+    LogSetup();
+    try {
+        EnvironmentSetup(arguments);
+    } catch (const std::exception& e) {
+        CurrentReporter().ReportError(QString::fromUtf8(e.what()));
+    }
+    PrepareConnection();
+    ConnectProgramWindows();
+
+    RunProgramWindows(app);
+
+    FinishConnection();
+    SettingsCleanup();
+    LogCleanup();
+    BasicCleanup();
+    return ProgramExitCode();
+}

@@ -1,0 +1,32 @@
+#include "app/program_windows.h"
+
+#include "backup/forms/backup_form.h"
+#include "backup/window_logon.h"
+#include "database/forms/logon_form.h"
+#include "database/program_exit.h"
+#include "server/cloud_lookup.h"
+#include "ui/dyn_menu_images_form.h"
+#include "ui/select_window_form.h"
+
+#include <QApplication>
+
+namespace dumpvakt {
+
+void ConnectProgramWindows() {
+    SetLogonWindow([](const QString& title, int method) { return ShowLogon(title, method); });
+    SetCloudUserLookup(LookUpCloudUser);
+}
+
+void RunProgramWindows(QApplication& app) {
+    TSQLBackupForm backup;
+    TDynMenuImagesForm images;
+    TSelectWindowForm selector;
+    QObject::connect(&backup, &QDialog::finished, &app, [] { QCoreApplication::exit(ProgramExitCode()); });
+    backup.show();
+    // The automatic run starts when the window is activated; a platform that activates nothing
+    // by itself (offscreen) is asked to.
+    if (!ProgramExitRequested() && !backup.isActiveWindow()) backup.activateWindow();
+    if (!ProgramExitRequested()) app.exec();
+}
+
+}  // namespace dumpvakt
