@@ -125,7 +125,6 @@ void TSQLBackupForm::BuildControls() {
     BackupAll = Button(QStringLiteral("Backup alle databasane på tenaren"), QStringLiteral("BackupAll"), AdmPanel);
     adm->addWidget(BackupAll);
     grid->addWidget(AdmPanel, 2, 1);
-    grid->setRowMinimumHeight(2, kButtonHeight);  // kept free while the panel is hidden
 
     BackupFolderLabel = LinkLabel(QStringLiteral("Backup-mappe:"), QStringLiteral("BackupFolderLabel"), ControlPanel);
     eBackup = new QLineEdit(ControlPanel);
@@ -165,7 +164,6 @@ void TSQLBackupForm::BuildControls() {
     documents->addWidget(cDESC);
     documents->addStretch(1);
     grid->addLayout(documents, 7, 0, 1, 2);
-    ControlPanel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     right->addWidget(ControlPanel);
 
     L1 = new QLabel(kIdleStatusLine, ClientPanel);
@@ -301,10 +299,16 @@ void TSQLBackupForm::FormShow() {
     TDialogSizeableForm::FormShow();
     // The height of the upper controls, the status line, the log file row and twice a button (for
     // the run log), below the header; the width four times the table list's.
+    // The upper controls keep their height; the administrator panel's room is kept free.
+    const bool adminPanelShown = AdmPanel->isVisibleTo(this);
+    AdmPanel->setVisible(true);
+    ControlPanel->setMinimumHeight(ControlPanel->sizeHint().height());
+    AdmPanel->setVisible(adminPanelShown);
     const QMargins margins = ClientPanel->layout()->contentsMargins();
-    const int height = Headerpanel->height() + margins.top() + margins.bottom() + ControlPanel->sizeHint().height() +
+    const int height = Headerpanel->height() + margins.top() + margins.bottom() + ControlPanel->minimumHeight() +
                        L1->sizeHint().height() + std::max(Label4->sizeHint().height(), LogFileButton->sizeHint().height()) +
-                       2 * BackupAll->sizeHint().height() + 3 * kRowSpacing;
+                       2 * BackupAll->sizeHint().height() + 3 * kRowSpacing + BottomPanel->sizeHint().height() +
+                       Bar->sizeHint().height();
     resize(4 * TablePanel->width(), height + 2 * Border());
     CenterWindow();
     if (!session_.Show()) return;  // the program ends

@@ -1,6 +1,7 @@
 // The backup window as a person uses it, under the offscreen platform against the sandbox
 // server: what it shows, the list buttons, a backup started with the button, the window menu and
-// the gear. DUMPVAKT_SCREENSHOT_DIR, when set, receives a picture of the window.
+// the gear. With DUMPVAKT_SCREENSHOT_DIR set, a picture of the window over the demo suite
+// database is saved there for the documentation (the test is skipped otherwise).
 #include "backup/forms/backup_form.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +160,6 @@ TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
     EXPECT_FALSE(window.Bar->isVisible());
     EXPECT_EQ(window.width(), 4 * window.TablePanel->width());
     EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{true, false, false}));
-    Screenshot(&window, "backup_window.png");
 
     window.CheckAlButton->click();
     EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{false, false, false}));
@@ -214,6 +214,44 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
     choose(6);
     EXPECT_TRUE(ProgramClosing());
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(BackupFormTest, PictureOverTheDemoDatabase) {
+    const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "DUMPVAKT_SCREENSHOT_DIR not set";
+    DV_REQUIRE_TEST_SERVER(server);
+    testing::ScopedEnv password("MYSQL_PWD", server.password);
+    MySqlConnection admin(testing::ConnectionOptionsFor(server));
+    admin.Connect();
+    admin.Execute("DROP DATABASE IF EXISTS fjordkontor");
+    admin.Execute("CREATE DATABASE fjordkontor CHARACTER SET utf8mb4");
+    const std::string load = "mariadb --no-defaults -h " + server.host + " -P " + std::to_string(server.port) + " -u " +
+                             server.user + " --init-command=\"SET @logon_user='" + server.user +
+                             "', @admin_email='kari@fjordkontor.no'\" fjordkontor < \"" +
+                             qEnvironmentVariable("DUMPVAKT_SOURCE_DIR").toStdString() +
+                             "/scripts/demo-suite-database.sql\"";
+    ASSERT_EQ(std::system(load.c_str()), 0);
+    Connect(server, "fjordkontor");
+    // A start folder whose name reads well in the picture.
+    const QString start = QStringLiteral("/tmp/Sikkerheitskopiar/");
+    QDir(start).removeRecursively();
+    QDir().mkpath(start);
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("AdministratorEmails", "kari@fjordkontor.no");
+    WriteSettingBool("SQL_AutoCreateFolders", true);
+    WriteSettingBool("SQL_NoBlobs", true);
+    LogonUser().Email = QStringLiteral("kari@fjordkontor.no");
+    {
+        TSQLBackupForm window;
+        window.show();
+        QApplication::processEvents();
+        window.Session().Button4Click();  // the document export's lines in the run log
+        window.BackupTables->setCurrentRow(2);
+        QApplication::processEvents();
+        Screenshot(&window, "backup_window.png");
+    }
+    admin.Execute("DROP DATABASE fjordkontor");
+    QDir(start).removeRecursively();
 }
 
 }  // namespace
