@@ -1,5 +1,6 @@
 #include "backup/forms/backup_form.h"
 
+#include "backup/forms/backup_config_form.h"
 #include "backup/forms/folder_picker.h"
 #include "database/program_exit.h"
 #include "environment/program_log.h"
@@ -370,7 +371,10 @@ void TSQLBackupForm::MenuChoice(int index) {
 }
 
 void TSQLBackupForm::SetupImageClick() {
-    if (SettingsOpener()) SettingsOpener()(this);
+    if (SettingsOpener())
+        SettingsOpener()(this);
+    else
+        ShowBackupConfig(this);
 }
 
 }  // namespace dumpvakt

@@ -6,9 +6,9 @@
 // settings. Every decision is the session's; the window copies its display values into the
 // controls and hands clicks and edits back.
 //
-// The restore window and the backup settings window are opened through functions the program
-// hands in (SetRestoreWindowOpener, SetBackupSettingsOpener); without them the menu entries do
-// nothing. With "auto" as the program's first argument the window runs the automatic backup when
+// The backup settings window opens modally from the menu and the gear; the restore window opens
+// through the function the program hands in (SetRestoreWindowOpener), and without one the menu
+// entry does nothing. A test may hand in its own openers for both. With "auto" as the program's first argument the window runs the automatic backup when
 // it is first activated and tells the program to end with the run's exit status.
 #pragma once
 
