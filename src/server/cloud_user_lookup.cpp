@@ -19,9 +19,7 @@ namespace {
 
 constexpr qsizetype kHomeIpWidth = 40;
 
-QString Text(const TableQuery& row, const char* name) {
-    return row.FieldByName(QLatin1String(name)).AsText();
-}
+QString Text(const TableQuery& row, const char* name) { return row.FieldByName(QLatin1String(name)).AsText(); }
 
 // A refusal: the message in a box and in the log behind `logPrefix`.
 void Refuse(const QString& message, const QString& logPrefix) {
@@ -83,13 +81,14 @@ bool CloudUserLookup::FindAndAccept(const QString& email, const QString& passwor
     const QString rowEmail = Text(row, "email");
     const QString rowCard = Text(row, "ssid");
     if (email != rowEmail && scrambledCard != rowCard) {
-        CurrentReporter().ShowMessage(QStringLiteral("Feil i tegnsett, eller miks i store og små tegn i e-postadresse"));
+        CurrentReporter().ShowMessage(
+            QStringLiteral("Feil i tegnsett, eller miks i store og små tegn i e-postadresse"));
         return false;
     }
     if (row.FieldByName(QStringLiteral("passwdvariant")).AsInteger() == 1) user_.PasswdVariant = true;
 
-    const bool accepted = password == UnscrambleText(Text(row, "passwd")) ||
-                          (byCard && cardCode == UnscrambleText(rowCard));
+    const bool accepted =
+        password == UnscrambleText(Text(row, "passwd")) || (byCard && cardCode == UnscrambleText(rowCard));
     if (!accepted) {
         Refuse(QStringLiteral("Feil passord eller brukarnamn"), QStringLiteral("SQL "));
         user_.LogonByEmail = false;
@@ -98,9 +97,9 @@ bool CloudUserLookup::FindAndAccept(const QString& email, const QString& passwor
         return false;
     }
     if (row.FieldByName(QStringLiteral("activ")).AsInteger() != 1) {
-        const QString closed = byCard ? QStringLiteral("Kontoen til ID-kortet er ikkje aktivert")
-                                      : QStringLiteral("Pålogging for kontoen ") + rowEmail +
-                                            QStringLiteral(" er ikkje opna");
+        const QString closed =
+            byCard ? QStringLiteral("Kontoen til ID-kortet er ikkje aktivert")
+                   : QStringLiteral("Pålogging for kontoen ") + rowEmail + QStringLiteral(" er ikkje opna");
         Refuse(closed + QStringLiteral(", kontakt administrator for å opne opp denne kontoen"), QStringLiteral("SQL "));
         user_.LogonByEmail = false;
         return false;
@@ -157,8 +156,8 @@ void CloudUserLookup::CountLogon(const QString& rowEmail) {
 }
 
 bool LookUpCloudUserForLogon(const QString& email, const QString& password, const QString& cardCode) {
-    ConnectionParameters parameters{DbServer(), DbDatabase(), DbUser(), DbPassword(), InternalIP(), UseLocalIP(),
-                                    SaveLogonData()};
+    ConnectionParameters parameters{DbServer(),   DbDatabase(), DbUser(),       DbPassword(),
+                                    InternalIP(), UseLocalIP(), SaveLogonData()};
     const bool found = CloudUserLookup(LogonUser(), parameters).LookUpCloudUser(email, password, cardCode);
     DbServer() = parameters.Server;
     DbDatabase() = parameters.Database;

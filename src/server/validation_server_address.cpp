@@ -71,8 +71,8 @@ std::optional<ValidationServerEndpoint> ChooseValidationServer(bool testArgument
     } else {
         endpoint.Server = settings.Hostname;
         if (!sqlUnit.Server.isEmpty())
-            endpoint = ValidationServerEndpoint{sqlUnit.Server, sqlUnit.UserName, sqlUnit.Password, sqlUnit.Database,
-                                                true};
+            endpoint =
+                ValidationServerEndpoint{sqlUnit.Server, sqlUnit.UserName, sqlUnit.Password, sqlUnit.Database, true};
     }
     if (endpoint.Server.isEmpty()) return std::nullopt;
     return endpoint;

@@ -52,7 +52,11 @@ QString ValidationServerWindow::Quoted(const QString& value) {
 }
 
 bool ValidationServerWindow::ConnectValidationServer() {
+    // Showing the window runs its show step, which connects; when that attempt has just failed
+    // (and asked whether to quit), it is not made, and asked, a second time.
+    const bool showStepRuns = !WindowShown();
     ShowServerWindow();
+    if (showStepRuns && !VindhaugConnection.IsConnected()) return false;
     SetServerMessage(QStringLiteral("Koplar til tenar ..."), true);
     bool connected = false;
     try {
@@ -69,9 +73,8 @@ bool ValidationServerWindow::ConnectValidationServer() {
 }
 
 bool ValidationServerWindow::TryConnect() {
-    const std::optional<ValidationServerEndpoint> endpoint =
-        ChooseValidationServer(TestArgumentGiven(ProgramArguments()), UseLocalIP(), ReadValidationServerSettings(),
-                               ReadSqlUnitSettings());
+    const std::optional<ValidationServerEndpoint> endpoint = ChooseValidationServer(
+        TestArgumentGiven(ProgramArguments()), UseLocalIP(), ReadValidationServerSettings(), ReadSqlUnitSettings());
     if (!endpoint) {
         // No server is configured: there is nothing to connect to, and the network is not to blame.
         const QString message = QStringLiteral("Ingen valideringstenar er sett opp.");
@@ -121,8 +124,9 @@ void ValidationServerWindow::ShowStep() {
     }
     try {
         iQuery.SetConnection(&VindhaugConnection);
-        iQuery.SetSQL(QStringLiteral("SELECT id, companyname, company_domain, inifile FROM company WHERE companyname=") +
-                      Quoted(company));
+        iQuery.SetSQL(
+            QStringLiteral("SELECT id, companyname, company_domain, inifile FROM company WHERE companyname=") +
+            Quoted(company));
         iQuery.Open();
     } catch (const std::exception&) {
         WriteLog(QStringLiteral("FEIL: feil i henting av brukerdata"));

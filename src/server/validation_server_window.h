@@ -94,8 +94,8 @@ private:
 };
 
 // Shown when the company is not on the validation server.
-inline const QString kNotRegisteredMessage =
-    QStringLiteral("Du er ikkje registrert hos Vindhaug. Sjå www.vindhaug.no for informasjon om programma "
-                   "våre og prisane.");
+inline const QString kNotRegisteredMessage = QStringLiteral(
+    "Du er ikkje registrert hos Vindhaug. Sjå www.vindhaug.no for informasjon om programma "
+    "våre og prisane.");
 
 }  // namespace dumpvakt
