@@ -1,0 +1,241 @@
+// The restore window as a person uses it, under the offscreen platform against the sandbox
+// server: what it shows, the list buttons, a restore started and stopped with the button, the
+// folder picker behind the label, and an administrator's panel. DUMPVAKT_SCREENSHOT_DIR, when
+// set, receives a picture of the window.
+#include "backup/forms/restore_form.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "../restore_fixture.h"
+#include "database/program_exit.h"
+#include "database/shared_database.h"
+#include "environment/program_log.h"
+#include "environment/program_state.h"
+#include "environment/settings.h"
+#include "temp_dir.h"
+#include "test_server.h"
+#include "ui/default_frame_settings.h"
+#include "ui/image_button.h"
+#include "ui/screen_layout.h"
+
+namespace dumpvakt {
+namespace {
+
+using testing::ScratchDatabase;
+
+// A left click on a widget that reacts to the mouse (the link labels).
+void Click(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Runs `action` on the file dialog as soon as it is shown (it waits in its own event loop).
+void WhenFileDialogShown(std::function<void(QFileDialog*)> action) {
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [action, tries, weak = std::weak_ptr<std::function<void()>>(poll)] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            action(dialog);
+            return;
+        }
+        if (++*tries < 400)
+            if (auto next = weak.lock()) QTimer::singleShot(5, [next] { (*next)(); });
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(); });
+}
+
+class RestoreFormTest : public ::testing::Test {
+protected:
+    RestoreFormTest() : appData_("APPDATA", temp_.folder() + "appdata"), home_("HOME", temp_.folder() + "home") {
+        Fresh();
+        PublishDesktopGeometry();
+        SetLogToFile(true);
+        OpenSettingsFile(QString::fromStdString(temp_.WriteFile("appdata/Vindhaug/etc/test.ini", "").string()));
+    }
+    ~RestoreFormTest() override {
+        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+        QApplication::processEvents();
+        Fresh();
+    }
+    static void Fresh() {
+        ResetSharedDatabase();
+        ResetProgramExit();
+        ResetSettings();
+        ResetProgramLog();
+        ResetProgramState();
+    }
+    QString Folder(const QString& relative) const {
+        const QString path = QString::fromStdString(temp_.folder()) + relative + u'/';
+        QDir().mkpath(path);
+        return path;
+    }
+    // A script that brings table `name` back with one row.
+    static void WriteScript(const QString& folder, const QString& name) {
+        const QByteArray t = name.toUtf8();
+        testing::WriteText(folder + name + ".sql",
+              "DROP TABLE IF EXISTS " + t + ";\nCREATE TABLE " + t + " (id INT);\nINSERT INTO " + t + " VALUES (1);\n");
+    }
+    static QList<bool> Ticks(const QListWidget* list) {
+        QList<bool> ticks;
+        for (int i = 0; i < list->count(); ++i) ticks << (list->item(i)->checkState() == Qt::Checked);
+        return ticks;
+    }
+    static QStringList Items(const QListWidget* list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
+        return items;
+    }
+    static void Screenshot(QWidget* window, const char* name) {
+        const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) window->grab().save(folder + u'/' + QLatin1String(name));
+    }
+
+    testing::TempDir temp_;
+    testing::ScopedEnv appData_, home_;
+};
+
+TEST_F(RestoreFormTest, ShowsTheScriptsAndItsButtonsDriveTheRestore) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_restore");
+    const QString scripts = Folder("kunde/Backup_SQL");
+    for (const char* t : {"orders", "users", "vare"}) WriteScript(scripts, t);
+    testing::WriteText(scripts + "notes.txt", "ikkje eit skript");
+    testing::WriteText(scripts + "ORDERS.SQL", "SELECT 1;");
+    WriteSettingText("SQLBackupFolder", scripts);
+    WriteSettingText("AutoDocument_BLOB_LocalFolder", Folder("kunde/Backup_BLOB"));
+    testing::ConnectShared(server, db.name());
+
+    TSQLRestoreForm window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.HeaderLabel->text(), "Fjordkontor SQLRestore 11.46  @" + QString::fromStdString(server.host));
+    EXPECT_TRUE(window.CloseImage->isVisible());
+    EXPECT_EQ(window.Label1->text(), QStringLiteral("Database:"));
+    EXPECT_EQ(window.eDatabase->currentText(), QString::fromStdString(db.name()));
+    EXPECT_EQ(window.RestoreDatabase->text(), QStringLiteral("Hent inn database"));
+    EXPECT_EQ(window.RestoreFolderLabel->text(), QStringLiteral("Mappe med backup-filter:"));
+    EXPECT_EQ(window.eRestore->text(), scripts);
+    EXPECT_EQ(window.Label2->text(), QStringLiteral("Mappe med dokument frå document_blob*:"));
+    EXPECT_EQ(window.idRestore->text(), Folder("kunde/Backup_BLOB"));
+    EXPECT_EQ(window.bContinue->text(), QStringLiteral("Hent dokument etter backup er er ferdig"));
+    EXPECT_EQ(window.Button4->text(), QStringLiteral("Start innhenting av dokument"));
+    EXPECT_FALSE(window.AdmPanel->isVisible());
+    EXPECT_EQ(window.StartFolderLabel->text(), QStringLiteral("Startmappe:"));
+    EXPECT_EQ(window.RestoreAll->text(), QStringLiteral("Hent inn alle databasane"));
+    EXPECT_EQ(window.NoBlobs->text(), QStringLiteral("Ikkje ta inn _blob-tabellar"));
+    EXPECT_EQ(window.L1->text(), QStringLiteral("..."));
+    EXPECT_FALSE(window.Bar->isVisible());
+    EXPECT_EQ(Items(window.RestoreTables), (QStringList{"orders", "users", "vare"}));
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
+
+    window.CheckAlButton->click();
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
+    window.Button2->click();
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
+    window.Button3->click();
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
+
+    // A second press, waiting in the event queue, is seen after the first table.
+    QStringList during;
+    QTimer::singleShot(0, &window, [&] {
+        during << window.RestoreDatabase->text() << (window.Bar->isVisible() ? "bar" : "no bar");
+        window.RestoreDatabase->click();
+    });
+    window.RestoreDatabase->click();
+    EXPECT_EQ(during, (QStringList{"Avbryt SQL-Restore", "bar"}));
+    EXPECT_EQ(testing::Tables(db.connection()), QStringList{"orders"});
+    EXPECT_EQ(window.RestoreDatabase->text(), QStringLiteral("Start SQL-Restore"));
+    EXPECT_FALSE(window.Bar->isVisible());
+
+    window.RestoreTables->item(1)->setCheckState(Qt::Unchecked);  // the person unticks users
+    window.RestoreDatabase->click();
+    EXPECT_EQ(testing::Tables(db.connection()), (QStringList{"orders", "vare"}));
+
+    window.close();
+    EXPECT_EQ(ReadSettingText("SQLBackupTablesMark"), QStringLiteral("101"));
+}
+
+TEST_F(RestoreFormTest, TheFolderLabelOpensThePickerWithoutReloadingTheList) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_picker");
+    const QString scripts = Folder("gamal");
+    WriteScript(scripts, "orders");
+    const QString chosen = Folder("ny");
+    WriteScript(chosen, "vare");
+    WriteSettingText("SQLBackupFolder", scripts);
+    WriteSettingText("SQLRestoreFolder", Folder("start"));
+    testing::ConnectShared(server, db.name());
+
+    TSQLRestoreForm window;
+    window.show();
+    QApplication::processEvents();
+    QString openedAt;
+    WhenFileDialogShown([&](QFileDialog* dialog) {
+        openedAt = dialog->directory().absolutePath() + u'/';
+        dialog->setDirectory(chosen);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Click(window.RestoreFolderLabel);
+    EXPECT_EQ(openedAt, Folder("start"));
+    EXPECT_EQ(window.eRestore->text(), chosen);
+    EXPECT_EQ(ReadSettingText("SQLRestoreFolder"), chosen);
+    EXPECT_EQ(Items(window.RestoreTables), QStringList{"orders"});
+}
+
+TEST_F(RestoreFormTest, AnAdministratorSeesThePanelAndKeepsTheStartFolder) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_admin");
+    testing::RestrictedUser user(db.admin(), "rform", {db.name()});
+    const QString database = QString::fromStdString(db.name());
+    const QString start = Folder("start");
+    WriteScript(Folder("start/" + database + "/Backup_SQL"), "vare");
+    WriteScript(Folder("start/" + database + "/Backup_SQL"), "vare_blob");
+    WriteSettingText("AdministratorEmails", "adm@firma.no");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteDefaultFrame(QRect(100, 100, 1040, 560));
+    LogonUser().Email = QStringLiteral("adm@firma.no");
+    testing::ConnectShared(server, db.name(), user.name(), user.password());
+
+    TSQLRestoreForm window;
+    window.show();
+    QApplication::processEvents();
+    Screenshot(&window, "restore_window.png");
+    EXPECT_TRUE(window.AdmPanel->isVisible());
+    EXPECT_EQ(window.eDatabase->count(), 1);
+    EXPECT_EQ(window.eDatabase->currentText(), database);
+    EXPECT_EQ(window.StartFolder->text(), start);
+    EXPECT_EQ(window.eRestore->text(), start + database + "/Backup_SQL/");
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true}));  // a switch ticks every table
+
+    window.NoBlobs->click();
+    window.eDatabase->activated(0);  // the switch again, now leaving the "_blob" table out
+    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, false}));
+    window.RestoreAll->click();
+    EXPECT_EQ(testing::Tables(db.connection()), QStringList{"vare"});
+
+    window.StartFolder->selectAll();
+    window.StartFolder->insert(QStringLiteral("/srv/backup"));
+    window.close();
+    EXPECT_EQ(ReadSettingText("SQLBackupStartFolder"), QStringLiteral("/srv/backup/"));
+    EXPECT_TRUE(ReadSettingBool("SQLBackupNoBlobBackup"));
+}
+
+}  // namespace
+}  // namespace dumpvakt
