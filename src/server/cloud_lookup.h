@@ -4,9 +4,10 @@
 // connection parameters with the company's database access and answers true; on false the
 // caller ends the program.
 //
-// Until the validation server is part of the program, no validation server is configured: the
-// look-up says so through the reporting interface and answers false, as a failed look-up does.
-// With neither an e-mail address nor a card code it answers false at once, without a message.
+// It fills LogonUser() and the shared connection's parameters (cloud_user_lookup.h). Without a
+// validation server in the settings it says "Ingen valideringstenar er sett opp." and answers
+// false. With neither an e-mail address nor a card code it answers false at once, without a
+// message.
 #pragma once
 
 #include <QString>

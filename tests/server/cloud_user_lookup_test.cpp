@@ -9,6 +9,7 @@
 #include "environment/program_state.h"
 #include "environment/scramble.h"
 #include "environment/settings.h"
+#include "server/cloud_lookup.h"
 #include "server/server_window.h"
 #include "validation_fixture.h"
 
@@ -80,9 +81,9 @@ TEST_F(CloudUserLookupTest, ACardLetsInWithAnotherAddressAndAWrongPassword) {
     DV_REQUIRE_TEST_SERVER(server);
     StartValidationServer(server);
 
-    // Typed in lower case, wrong password: the card decides.
-    ASSERT_TRUE(
-        LookUpCloudUserForLogon(QStringLiteral("kari@fjord.no"), QStringLiteral("wrong"), QStringLiteral("CARD-2002")));
+    // Typed in lower case, wrong password: the card decides. (Through the entry the backup and
+    // restore windows' logon calls.)
+    ASSERT_TRUE(LookUpCloudUser(QStringLiteral("kari@fjord.no"), QStringLiteral("wrong"), QStringLiteral("CARD-2002")));
     EXPECT_EQ(LogonUser().Email, QStringLiteral("Kari@Fjord.no"));
     EXPECT_EQ(LogonUser().CardCode, QStringLiteral("CARD-2002"));
     EXPECT_FALSE(LogonUser().PasswdVariant);
