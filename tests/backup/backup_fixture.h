@@ -1,8 +1,8 @@
 // A fresh program run for one backup test: the application-data folder and the home folder point
 // into a new temporary folder, every program-wide value (state, log, settings, exit request,
 // shared connection, the windows' logon functions) starts from scratch, the program log is on so
-// its lines can be read, and a scripted reporter keeps every message and answers as the test says.
-// ProcessOneEvent runs the test's hook, which is how a test presses a button during a run.
+// its lines can be read, and the reporter of the restore tests keeps every message; its event
+// hook is how a test presses a button during a run.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,12 +12,10 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
-#include "../database/scratch_database.h"
+#include "restore_fixture.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
@@ -30,34 +28,12 @@
 
 namespace dumpvakt::testing {
 
-class ScriptedReporter : public Reporter {
-public:
-    struct Script {
-        QStringList messages;
-        QStringList errors;
-        std::function<void()> onProcessEvent;
-    };
-    explicit ScriptedReporter(Script& script) : s_(script) {}
-
-    void ShowMessage(const QString& text, const QString&) override { s_.messages << text; }
-    bool AskYesNo(const QString&, bool presetAnswer) override { return presetAnswer; }
-    std::optional<QString> AskInput(const QString&, const QString&, bool) override { return std::nullopt; }
-    void SetBusy(bool) override {}
-    void ProcessOneEvent() override {
-        if (s_.onProcessEvent) s_.onProcessEvent();
-    }
-    void ReportError(const QString& text) override { s_.errors << text; }
-
-private:
-    Script& s_;
-};
-
 class BackupTest : public ::testing::Test {
 protected:
     BackupTest()
         : appData_("APPDATA", temp_.folder() + "appdata"),
           home_("HOME", temp_.folder() + "home"),
-          reporter_(std::make_unique<ScriptedReporter>(said_)) {
+          reporter_(std::make_unique<RestoreReporter>(said_)) {
         FreshRun();
         SetLogToFile(true);
         OpenSettingsFile(QString::fromStdString(temp_.WriteFile("appdata/Vindhaug/etc/test.ini", "").string()));
@@ -105,17 +81,9 @@ protected:
         DbUser() = QString::fromStdString(user.empty() ? server.user : user);
         DbPassword() = QString::fromStdString(user.empty() ? server.password : password);
     }
-    // The shared connection open on `database` for a system administrator.
-    static void ConnectShared(const TestServer& server, const std::string& database) {
-        PointAt(server, database);
-        LogonUser().Parameters = QStringLiteral("system=A;");
-        PrepareConnection();
-        ASSERT_TRUE(ConnectDatabase());
-    }
-
     TempDir temp_;
     ScopedEnv appData_, home_;
-    ScriptedReporter::Script said_;
+    RestoreReporter::Shared said_;
     ScopedReporter reporter_;
 };
 

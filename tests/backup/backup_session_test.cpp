@@ -49,7 +49,7 @@ TEST_F(BackupSessionTest, AStopDuringTheThirdOfFiveTablesEndsTheRunAfterIt) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "bk_stop");
     for (const char* t : {"t1", "t2", "t3", "t4", "t5"}) CreateTable(db.connection(), t);
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     const QString start = Folder("start");
     const QString scripts = Folder("start/" + QString::fromStdString(db.name()) + "/Backup_SQL");
     WriteSettingText("SQLBackupStartFolder", start);
@@ -59,7 +59,7 @@ TEST_F(BackupSessionTest, AStopDuringTheThirdOfFiveTablesEndsTheRunAfterIt) {
     ASSERT_EQ(session_.Display().tables, (QStringList{"t1", "t2", "t3", "t4", "t5"}));
 
     int events = 0;
-    said_.onProcessEvent = [&] {
+    said_.onEvent = [&] {
         if (++events == 3) {
             // The second press runs its whole handler inside the run.
             EXPECT_EQ(session_.Display().backupCaption, QStringLiteral("Avbryt SQL-backup"));
@@ -93,7 +93,7 @@ TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
     ScratchDatabase db(server, "bk_ticks");
     CreateTable(db.connection(), "odd/name");
     CreateTable(db.connection(), "plain");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     const QString start = Folder("start");
     const QString database = QString::fromStdString(db.name());
     QDir().mkpath(start + database);
@@ -130,7 +130,7 @@ TEST_F(BackupSessionTest, NoFolderNoBackup) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "bk_folder");
     CreateTable(db.connection(), "t1");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     const QString work = Folder("work");
     const QString oldWorking = QDir::currentPath();
     QDir::setCurrent(work);
@@ -166,33 +166,12 @@ TEST_F(BackupSessionTest, NoFolderNoBackup) {
     QDir::setCurrent(oldWorking);
 }
 
-// A database user that sees only the given databases, dropped at the end.
-class ScopedDatabaseUser {
-public:
-    ScopedDatabaseUser(MySqlConnection& admin, const std::string& name, const std::vector<std::string>& databases)
-        : admin_(admin), name_(name) {
-        admin_.Execute("CREATE USER '" + name_ + "'@'%' IDENTIFIED BY 'pw-" + name_ + "'");
-        for (const std::string& d : databases) admin_.Execute("GRANT ALL ON " + Q(d) + ".* TO '" + name_ + "'@'%'");
-    }
-    ~ScopedDatabaseUser() {
-        try {
-            admin_.Execute("DROP USER '" + name_ + "'@'%'");
-        } catch (...) {
-        }
-    }
-    std::string password() const { return "pw-" + name_; }
-
-private:
-    MySqlConnection& admin_;
-    std::string name_;
-};
-
 TEST_F(BackupSessionTest, AnAdministratorStartsInTheFirstDatabaseAndSwitches) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase first(server, "bk_adm_a");
     ScratchDatabase second(server, "bk_adm_b");
-    const std::string user = "dvt_adm_" + std::to_string(getpid());
-    ScopedDatabaseUser account(first.admin(), user, {first.name(), second.name()});
+    testing::RestrictedUser account(first.admin(), "adm", {first.name(), second.name()});
+    const std::string user = account.name();
     CreateUsers(first.connection(), user, "sjef@firma.no");
     CreateTable(first.connection(), "document_blob");
     CreateTable(first.connection(), "t");
@@ -291,7 +270,7 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     CreateTable(db.connection(), "a");
     CreateTable(db.connection(), "b");
     CreateTable(db.connection(), "gone");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     const QString start = Folder("start");
     const QString database = QString::fromStdString(db.name());
     WriteSettingText("SQLBackupStartFolder", start);

@@ -68,7 +68,7 @@ TEST_F(DocumentExportTest, NamesTablesDatesAndIncrementalExports) {
     AddDocument(c, 21, "NULL", "'2024-01-01 00:00:00'", "null.txt", "document_blob");
     AddDocument(c, 22, "'x'", "'2024-01-01 00:00:00'", "x.txt", "document_blob");
     AddDocument(c, 31, "'1'", "'0000-00-00 00:00:00'", "zerodate.txt", "document_blob");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     LogonUser().Parameters = "system=A;document=RW;";  // the repair writes the list row
     const QString folder = Folder("docs");
     session_.LoadDatabase();
@@ -134,7 +134,7 @@ TEST_F(DocumentExportTest, MissingDateNoNameAndTheDocumentTableItself) {
     c.Execute("INSERT INTO document (id, dataincluded, document_created, document_name, document_data) VALUES "
               "(30, '1', NULL, 'nodate.txt', 'thirty'), (12345, '1', '2024-01-02 03:04:00', '?\?\?', 'nameless'), "
               "(31, '1', NULL, 'nodate2.txt', 'thirty-one')");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     session_.LoadDatabase();
 
     // No folder: the message and nothing else.
@@ -168,13 +168,13 @@ TEST_F(DocumentExportTest, AStopRequestEndsTheExportBeforeTheNextRow) {
     CreateDocuments(c, true);
     for (int id = 1; id <= 4; ++id)
         AddDocument(c, id, "'1'", "'2024-01-02 03:04:00'", "d" + std::to_string(id), "document_blob");
-    ConnectShared(server, db.name());
+    testing::ConnectShared(server, db.name());
     session_.LoadDatabase();
     session_.SetDocumentFolder(Folder("docs"));
     session_.SetDocumentOrder(DocumentOrder::kId);
     session_.SetDescending(false);
     int events = 0;
-    said_.onProcessEvent = [&] {
+    said_.onEvent = [&] {
         if (++events == 2) {
             EXPECT_EQ(session_.Display().documentCaption, QStringLiteral("Avbryt"));
             EXPECT_EQ(session_.Display().statusLine, QStringLiteral("2 av 4 (1 endra)    dokument-ID: 2"));

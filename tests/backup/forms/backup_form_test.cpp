@@ -13,109 +13,37 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
-#include "../../database/scratch_database.h"
-#include "backup/window_logon.h"
+#include "../restore_fixture.h"
+#include "window_test_fixture.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/settings.h"
-#include "temp_dir.h"
 #include "test_server.h"
 #include "ui/dyn_menu_form.h"
 #include "ui/image_button.h"
-#include "ui/screen_layout.h"
 
 namespace dumpvakt {
 namespace {
 
 using testing::ScratchDatabase;
 
-// A left click on a widget that reacts to the mouse (the frame's pictures, link labels).
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
-// Runs `action` on the menu as soon as it is shown (the menu waits in its own event loop).
-void WhenMenuShown(std::function<void(TDynMenuForm*)> action) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, tries, weak = std::weak_ptr<std::function<void()>>(poll)] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* menu = qobject_cast<TDynMenuForm*>(w); menu && menu->isVisible()) {
-                action(menu);
-                return;
-            }
-        }
-        if (++*tries < 400)
-            if (auto next = weak.lock()) QTimer::singleShot(5, [next] { (*next)(); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
-
-class BackupFormTest : public ::testing::Test {
+class BackupFormTest : public testing::WindowTest {
 protected:
-    BackupFormTest()
-        : appData_("APPDATA", temp_.folder() + "appdata"), home_("HOME", temp_.folder() + "home") {
-        Fresh();
-        PublishDesktopGeometry();
-        SetLogToFile(true);
-        OpenSettingsFile(QString::fromStdString(temp_.WriteFile("appdata/Vindhaug/etc/test.ini", "").string()));
-    }
     ~BackupFormTest() override {
-        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
-        QApplication::processEvents();
         TSQLBackupForm::SetRestoreWindowOpener(nullptr);
         TSQLBackupForm::SetBackupSettingsOpener(nullptr);
-        Fresh();
-    }
-    static void Fresh() {
-        SetLogonWindow(nullptr);
-        ResetSharedDatabase();
-        ResetProgramExit();
-        ResetSettings();
-        ResetProgramLog();
-        ResetProgramState();
-    }
-    QString Folder(const QString& relative) const {
-        const QString path = QString::fromStdString(temp_.folder()) + relative + u'/';
-        QDir().mkpath(path);
-        return path;
-    }
-    // The shared connection open on `database` for a system administrator.
-    static void Connect(const testing::TestServer& server, const std::string& database) {
-        DbServer() = QString::fromStdString(server.host) + u':' + QString::number(server.port);
-        DbDatabase() = QString::fromStdString(database);
-        DbUser() = QString::fromStdString(server.user);
-        DbPassword() = QString::fromStdString(server.password);
-        LogonUser().Parameters = QStringLiteral("system=A;");
-        PrepareConnection();
-        ASSERT_TRUE(ConnectDatabase());
-    }
-    static QList<bool> Ticks(const QListWidget* list) {
-        QList<bool> ticks;
-        for (int i = 0; i < list->count(); ++i) ticks << (list->item(i)->checkState() == Qt::Checked);
-        return ticks;
     }
     static void Screenshot(QWidget* window, const char* name) {
         const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
         if (!folder.isEmpty()) window->grab().save(folder + u'/' + QLatin1String(name));
     }
-
-    testing::TempDir temp_;
-    testing::ScopedEnv appData_, home_;
 };
 
 TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
@@ -125,7 +53,7 @@ TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
         db.connection().Execute(std::string("CREATE TABLE ") + t + " (id INT PRIMARY KEY)");
         db.connection().Execute(std::string("INSERT INTO ") + t + " VALUES (1), (2)");
     }
-    Connect(server, db.name());
+    testing::ConnectShared(server, db.name());
     const QString start = Folder("start");
     const QString database = QString::fromStdString(db.name());
     const QString scripts = Folder("start/" + database + "/Backup_SQL");
@@ -159,14 +87,14 @@ TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
     EXPECT_FALSE(window.LogFileButton->isEnabled());  // no run log today yet
     EXPECT_FALSE(window.Bar->isVisible());
     EXPECT_EQ(window.width(), 4 * window.TablePanel->width());
-    EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{true, false, false}));
+    EXPECT_EQ(testing::Ticks(window.BackupTables), (QList<bool>{true, false, false}));
 
     window.CheckAlButton->click();
-    EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{false, false, false}));
+    EXPECT_EQ(testing::Ticks(window.BackupTables), (QList<bool>{false, false, false}));
     window.Button2->click();
-    EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{false, true, false}));
+    EXPECT_EQ(testing::Ticks(window.BackupTables), (QList<bool>{false, true, false}));
     window.Button3->click();
-    EXPECT_EQ(Ticks(window.BackupTables), (QList<bool>{true, false, true}));
+    EXPECT_EQ(testing::Ticks(window.BackupTables), (QList<bool>{true, false, true}));
     window.BackupTables->item(2)->setCheckState(Qt::Unchecked);  // the person unticks b
 
     window.BackupDatabase->click();
@@ -184,7 +112,7 @@ TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
 TEST_F(BackupFormTest, TheMenuAndTheGear) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "form_menu");
-    Connect(server, db.name());
+    testing::ConnectShared(server, db.name());
     QList<QWidget*> restoreOwners, settingsOwners;
     TSQLBackupForm::SetRestoreWindowOpener([&](QWidget* owner) { restoreOwners << owner; });
     TSQLBackupForm::SetBackupSettingsOpener([&](QWidget* owner) { settingsOwners << owner; });
@@ -194,18 +122,18 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
 
     auto choose = [&](int index) {
         QStringList captions;
-        WhenMenuShown([&, index](TDynMenuForm* menu) {
+        testing::WhenShown<TDynMenuForm>([&, index](TDynMenuForm* menu) {
             for (int i = 0; i < 7; ++i) captions << menu->LineLabel(i)->text();
-            Click(menu->LineLabel(index));
+            testing::Click(menu->LineLabel(index));
         });
-        Click(window.WhiteMenuImage);
+        testing::Click(window.WhiteMenuImage);
         return captions;
     };
     EXPECT_EQ(choose(3), (QStringList{"Sikkerhetskopier", "Sikkerhetskopier alle databaser", "Lagre dokument til filer",
                                       "Gjenopprett", "Oppsett", "Programinformasjon", "Avslutt"}));
     EXPECT_EQ(restoreOwners, QList<QWidget*>{&window});
     choose(4);
-    Click(window.SetupImage);
+    testing::Click(window.SetupImage);
     EXPECT_EQ(settingsOwners, (QList<QWidget*>{&window, &window}));
     choose(5);
     EXPECT_TRUE(TheProgramLog().LogLines().last().endsWith(
@@ -231,7 +159,7 @@ TEST_F(BackupFormTest, PictureOverTheDemoDatabase) {
                              qEnvironmentVariable("DUMPVAKT_SOURCE_DIR").toStdString() +
                              "/scripts/demo-suite-database.sql\"";
     ASSERT_EQ(std::system(load.c_str()), 0);
-    Connect(server, "fjordkontor");
+    testing::ConnectShared(server, "fjordkontor");
     // A start folder whose name reads well in the picture.
     const QString start = QStringLiteral("/tmp/Sikkerheitskopiar/");
     QDir(start).removeRecursively();
