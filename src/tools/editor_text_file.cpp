@@ -41,14 +41,12 @@ const QStringList& TextEncodingNames() {
 
 QStringList DecodeEditorText(const QByteArray& bytes) {
     QString text;
-    if (bytes.startsWith(kUtf8Mark))
-        text = Decode(QStringConverter::Utf8, QByteArrayView(bytes).sliced(3));
-    else if (bytes.startsWith(kUtf16LeMark))
+    if (bytes.startsWith(kUtf16LeMark))
         text = Decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
     else if (bytes.startsWith(kUtf16BeMark))
         text = Decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
     else
-        text = DecodeWindows1252(bytes);
+        text = DecodeTextFile(bytes);  // UTF-8 with or without its mark, else Windows-1252
 
     QStringList lines;
     qsizetype start = 0;
@@ -81,6 +79,11 @@ QByteArray EncodeEditorText(const QStringList& lines, TextEncoding encoding) {
     case TextEncoding::Utf8: return kUtf8Mark + text.toUtf8();
     }
     return QByteArray();
+}
+
+QString& EditorCurrentFileName() {
+    static QString name = kEditorStartFileName;
+    return name;
 }
 
 QStringList LoadEditorFile(const QString& path) {

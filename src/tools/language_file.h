@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace dumpvakt {
@@ -16,5 +17,16 @@ QString LanguageFilePath(const QString& languageCode);
 // when no line matches. Nothing when the file cannot be opened; the text-file functions have
 // then shown their message.
 std::optional<QString> LookUpInLanguageFile(const QString& path, const QString& text);
+
+// Fetching a file from the download server (the program-update download installs it): the path
+// on the server and the local file to write.
+using LanguageFileFetcher = std::function<void(const QString& serverPath, const QString& localFile)>;
+void SetLanguageFileFetcher(LanguageFileFetcher fetcher);
+
+// "/ftp/textfiles/language." + code.
+QString LanguageFileServerPath(const QString& languageCode);
+// Fetches the language file of `languageCode` into the settings folder; false when no download
+// is available.
+bool FetchLanguageFile(const QString& languageCode);
 
 }  // namespace dumpvakt

@@ -39,7 +39,7 @@ TEST(EditorTextFile, SavesInFiveEncodingsAndReadsEachBackByItsMark) {
     }
 }
 
-TEST(EditorTextFile, LinesEndAtAnyLineBreakAndAFileWithoutMarkIsWindows1252) {
+TEST(EditorTextFile, LinesEndAtAnyLineBreakAndAFileWithoutMarkIsUtf8ElseWindows1252) {
     struct Case {
         QByteArray bytes;
         QStringList lines;
@@ -50,6 +50,7 @@ TEST(EditorTextFile, LinesEndAtAnyLineBreakAndAFileWithoutMarkIsWindows1252) {
         {QByteArray(""), {}},
         {QByteArray("\n"), {""}},
         {Bytes("\xE6\xF8\xE5 \x80", 5), {QStringLiteral("æøå €")}},
+        {QByteArray("f\xC3\xB8rste linje i loggen"), {QStringLiteral("første linje i loggen")}},
         {Bytes("\xEF\xBB\xBF\xC3\xA6", 5), {QStringLiteral("æ")}},
     };
     for (const Case& c : cases) EXPECT_EQ(DecodeEditorText(c.bytes), c.lines) << c.bytes.toHex().toStdString();

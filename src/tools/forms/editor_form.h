@@ -1,0 +1,81 @@
+// TEditorForm: the plain-text editor, one window for the whole run (created on first use and
+// kept), used as the log viewer. It shows the program's current file in Memo1, with a free
+// second pane Memo2, an opacity slider, an on-screen keyboard and a context menu of searches,
+// sorting and line and letter repairs (the rules live in editor_text_rules.h). Its header menu
+// (the menu panel) prints, saves in a chosen encoding, opens a file and shows the keyboard.
+// Closing asks whether to save and remembers the file under "EditorFileName".
+#pragma once
+
+#include "tools/editor_text_file.h"
+#include "tools/editor_text_rules.h"
+#include "ui/dialog_sizeable_form.h"
+
+#include <QStringList>
+
+class QLabel;
+class QMenu;
+class QPlainTextEdit;
+class QSlider;
+class QSplitter;
+
+namespace dumpvakt {
+
+class OnScreenKeyboard;
+
+class TEditorForm : public TDialogSizeableForm {
+    Q_OBJECT
+public:
+    explicit TEditorForm(QWidget* parent = nullptr);
+
+    QSlider* TrackBar1 = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    OnScreenKeyboard* KeyBoard = nullptr;
+    QLabel* CountLine = nullptr;
+    QMenu* PopupMenu = nullptr;
+
+    int LastFindIndex = 0;
+    QString LastFindStr;
+    // The encoding chosen in the save dialog ("ANSI" until it is used).
+    TextEncoding SaveEncoding = TextEncoding::Ansi;
+
+    // The lines of Memo1.
+    QStringList Lines() const;
+    void SetLines(const QStringList& lines);
+
+    // The context menu's commands.
+    void Search();
+    void SearchOn();
+    void BreakXmlLines();
+    void SortAllLines();
+    void RemoveSemicolon();
+    void ApplyLineRepair(LineRepair repair);
+    void ApplyLetterRepair(LetterRepair repair);
+    void ToggleSecondPane();
+    void ChooseFont();
+
+    // A command of the header menu: 7 print, 116 save, 134 open, 135 keyboard, 9 close.
+    void MenuCommand(int tag);
+    // Saves Memo1 to `fileName` in SaveEncoding; the name becomes the current file name.
+    void SaveToFile(const QString& fileName);
+    // Loads `fileName` into Memo1 as the current file.
+    void LoadFile(const QString& fileName);
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    void WhiteMenuImageClick() override;
+
+private:
+    void BuildPopupMenu();
+    void MoveToLine(int index);
+    void ShowFileName(const QString& suffix = QString());
+};
+
+// Makes `fileName` the current file and shows the editor (not modally), creating it if needed.
+void OpenInEditor(const QString& fileName);
+// The kept editor window; null before the first OpenInEditor.
+TEditorForm* EditorWindow();
+
+}  // namespace dumpvakt

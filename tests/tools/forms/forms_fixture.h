@@ -1,0 +1,102 @@
+// A fresh program run for a tools window test: the environment of FreshEnvironment with an empty
+// settings file of its own, the program log on, a fresh print engine, files handed to the desktop
+// recorded, and a reporter that answers questions from a script and records what it was told.
+// Every window the test leaves open is closed afterwards.
+#pragma once
+
+#include "database/shared_database.h"
+#include "environment/program_log.h"
+#include "environment/reporter.h"
+#include "environment/settings.h"
+#include "environment/shell_open.h"
+#include "environment_fixture.h"
+#include "tools/print_engine.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+namespace dumpvakt {
+
+class ScriptedReporter : public Reporter {
+public:
+    struct Script {
+        std::deque<bool> yesNo;             // answers to questions, in order (none left: the preset)
+        std::deque<QString> inputs;         // answers to input prompts (none left: cancelled)
+        QStringList questions;              // every question and prompt asked
+        QStringList messages;               // every information box and error report
+    };
+    explicit ScriptedReporter(Script* script) : script_(script) {}
+
+    void ShowMessage(const QString& text, const QString&) override { script_->messages << text; }
+    bool AskYesNo(const QString& question, bool preset) override {
+        script_->questions << question + (preset ? QStringLiteral(" [Ja]") : QStringLiteral(" [Nei]"));
+        if (script_->yesNo.empty()) return preset;
+        const bool answer = script_->yesNo.front();
+        script_->yesNo.pop_front();
+        return answer;
+    }
+    std::optional<QString> AskInput(const QString& question, const QString&, bool) override {
+        script_->questions << question;
+        if (script_->inputs.empty()) return std::nullopt;
+        const QString answer = script_->inputs.front();
+        script_->inputs.pop_front();
+        return answer;
+    }
+    void SetBusy(bool) override {}
+    void ProcessOneEvent() override { QApplication::processEvents(); }
+    void ReportError(const QString& text) override { script_->messages << text; }
+
+private:
+    Script* script_;
+};
+
+class FormsTest : public FreshEnvironment {
+protected:
+    FormsTest() : reporter_(std::make_unique<ScriptedReporter>(&script_)) {
+        Write(EtcFolder() + QStringLiteral("vindhaug.ini"), QByteArray());
+        LocateSettingsFile();
+        SetLogToFile(true);
+        ResetSharedDatabase();
+        ResetPrintEngine();
+        SetShellOpenHandler([this](const QString& target) { opened_.append(target); });
+    }
+    ~FormsTest() override {
+        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
+        QApplication::processEvents();
+        SetShellOpenHandler(nullptr);
+        ResetPrintEngine();
+        ResetSharedDatabase();
+    }
+
+    bool LogHas(const QString& text) const {
+        for (const QString& line : TheProgramLog().LogLines())
+            if (line.endsWith(text)) return true;
+        return false;
+    }
+
+    // Runs `action` on the modal window as soon as one is shown (for code that waits in exec()).
+    static void WhenModalShown(std::function<void(QWidget*)> action) {
+        auto tries = std::make_shared<int>(0);
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [action, tries, weak = std::weak_ptr<std::function<void()>>(poll)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                action(modal);
+            } else if (++*tries < 400) {
+                if (auto next = weak.lock()) QTimer::singleShot(5, [next] { (*next)(); });
+            }
+        };
+        QTimer::singleShot(0, [poll] { (*poll)(); });
+    }
+
+    ScriptedReporter::Script script_;
+    ScopedReporter reporter_;
+    QStringList opened_;
+};
+
+}  // namespace dumpvakt

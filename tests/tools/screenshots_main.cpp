@@ -1,0 +1,145 @@
+// Renders the tools' windows offscreen and the print engine's test page and an editor printout
+// (PDF pages converted with pdftoppm) into PNG files for the documentation:
+//   dv_tools_screenshots [folder]     (default: docs/screenshots under the working folder)
+// Everything runs against a throw-away settings folder, so nothing of the user's is touched.
+#include "database/shared_database.h"
+#include "environment/settings.h"
+#include "environment/shell_open.h"
+#include "server/forms/ip_test_form.h"
+#include "tools/editor_printout.h"
+#include "tools/forms/editor_form.h"
+#include "tools/forms/mail_setup_form.h"
+#include "tools/forms/print_setup_form.h"
+#include "tools/print_engine.h"
+#include "ui/dumpvakt_application.h"
+#include "ui/menu_panel.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace dumpvakt {
+namespace {
+
+QString Folder;
+
+void Report(const QString& path, bool written) {
+    if (written)
+        std::printf("%s\n", qPrintable(path));
+    else
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+}
+
+void Save(QWidget* window, const QString& name) {
+    window->show();
+    QApplication::processEvents();
+    const QString path = Folder + u'/' + name;
+    Report(path, window->grab().save(path));
+}
+
+void SaveComposite(QWidget* under, QWidget* top, const QString& name) {
+    under->show();
+    top->show();
+    QApplication::processEvents();
+    QPixmap picture = under->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(top->geometry().topLeft() - under->geometry().topLeft(), top->grab());
+    painter.end();
+    const QString path = Folder + u'/' + name;
+    Report(path, picture.save(path));
+}
+
+// The first page of a PDF as a PNG.
+void SavePdfPage(const QString& pdf, const QString& name) {
+    const QString base = Folder + u'/' + QFileInfo(name).completeBaseName();
+    const int status = QProcess::execute(QStringLiteral("pdftoppm"),
+                                         {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
+                                          QStringLiteral("-singlefile"), pdf, base});
+    Report(base + QStringLiteral(".png"), status == 0);
+}
+
+int Run(const QString& folder) {
+    Folder = folder;
+    QDir().mkpath(Folder);
+    QTemporaryDir scratch;
+    qputenv("APPDATA", scratch.filePath(QStringLiteral("appdata")).toLocal8Bit());
+    qputenv("USERPROFILE", scratch.path().toLocal8Bit());
+    LocateSettingsFile();  // a new file with the first-run defaults (margins 10 mm)
+    WriteSettingText(QStringLiteral("Firma_Navn"), QStringLiteral("Fjordkontor AS"));
+    WriteSettingText(QStringLiteral("Firma_PostNr"), QStringLiteral("6800"));
+    WriteSettingText(QStringLiteral("Firma_PostSted"), QStringLiteral("Førde"));
+    WriteSettingText(QStringLiteral("Firma_Telefon"), QStringLiteral("57 72 00 00"));
+    WriteSettingText(QStringLiteral("Firma_Epost"), QStringLiteral("post@fjordkontor.no"));
+    WriteSettingText(QStringLiteral("Firma_OrgNr"), QStringLiteral("987 654 321"));
+    WriteSettingText(QStringLiteral("PDF-mappe"), scratch.path() + u'/');
+    LogonUser().Initials = QStringLiteral("KN");
+    LogonUser().Email = QStringLiteral("kari@fjordkontor.no");
+    LogonUser().RealName = QStringLiteral("Kari Nordmann");
+    SetShellOpenHandler([](const QString&) {});
+
+    PrintEngine& engine = ThePrintEngine();
+    engine.SetDocumentName(QStringLiteral("TEST"));
+    SavePdfPage(engine.PrintToPdf(), QStringLiteral("print_test_page.png"));
+
+    const QString log = scratch.filePath(QStringLiteral("dumpvakt.log"));
+    QStringList lines;
+    for (int i = 0; i < 12; ++i) {
+        lines << QStringLiteral("15.04.2024 10:%1:00 SQL-backup av tabell kunde_%2 ferdig, 1%2 rader")
+                     .arg(10 + i)
+                     .arg(i);
+        lines << QStringLiteral("15.04.2024 10:%1:30 Dokumenteksport: 3 nye dokument i Backup_BLOB/ (æøå ÆØÅ)").arg(10 + i);
+    }
+    lines << QStringLiteral("-- ei line som byrjar med to strekar blir skriven ut som ho er") << QString(180, u'x');
+    engine.SetDocumentName(QStringLiteral("dumpvakt.log"));
+    engine.SetPagePainter(EditorPagePainter(lines.join(u'\n')));
+    SavePdfPage(engine.PrintToPdf(), QStringLiteral("print_editor_printout.png"));
+
+    QFile file(log);
+    if (file.open(QIODevice::WriteOnly)) file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
+    file.close();
+    OpenInEditor(log);
+    TEditorForm* editor = EditorWindow();
+    editor->resize(900, 560);
+    Save(editor, QStringLiteral("editor.png"));
+
+    WriteSettingBool(QStringLiteral("UseCloseMenu"), false);
+    TMenuPanelForm panel(editor);
+    panel.Prepare(QStringLiteral("Editor"), QStringLiteral("P-116-134-135"));
+    SaveComposite(editor, &panel, QStringLiteral("menu_panel.png"));
+    panel.hide();
+
+    TPrintSetupForm printSetup;
+    Save(&printSetup, QStringLiteral("print_setup.png"));
+    printSetup.hide();
+
+    DbServer() = QStringLiteral("localhost");
+    TfmSetup mail;
+    mail.ShowReceiveTabs(false);
+    Save(&mail, QStringLiteral("mail_setup_address.png"));
+    mail.pcSetup->setCurrentWidget(mail.tsSend);
+    Save(&mail, QStringLiteral("mail_setup_send.png"));
+    mail.hide();
+
+    TIPTestForm& hostCheck = HostCheckWindow();
+    hostCheck.ShowChecking(QStringLiteral("mail.fjordkontor.no"), 110);
+    hostCheck.ShowFailure(QStringLiteral("mail.fjordkontor.no"), 110);
+    Save(&hostCheck, QStringLiteral("host_check_failure.png"));
+    hostCheck.close();
+    editor->hide();
+    return 0;
+}
+
+}  // namespace
+}  // namespace dumpvakt
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    dumpvakt::DumpvaktApplication app(argc, argv);
+    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath() + QStringLiteral("/docs/screenshots");
+    return dumpvakt::Run(folder);
+}
