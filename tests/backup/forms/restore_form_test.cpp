@@ -14,88 +14,27 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
 #include "../restore_fixture.h"
-#include "database/program_exit.h"
-#include "database/shared_database.h"
-#include "environment/program_log.h"
-#include "environment/program_state.h"
-#include "environment/settings.h"
-#include "temp_dir.h"
-#include "test_server.h"
 #include "ui/default_frame_settings.h"
 #include "ui/image_button.h"
-#include "ui/screen_layout.h"
+#include "window_test_fixture.h"
 
 namespace dumpvakt {
 namespace {
 
 using testing::ScratchDatabase;
 
-// A left click on a widget that reacts to the mouse (the link labels).
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
-// Runs `action` on the file dialog as soon as it is shown (it waits in its own event loop).
-void WhenFileDialogShown(std::function<void(QFileDialog*)> action) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, tries, weak = std::weak_ptr<std::function<void()>>(poll)] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
-            action(dialog);
-            return;
-        }
-        if (++*tries < 400)
-            if (auto next = weak.lock()) QTimer::singleShot(5, [next] { (*next)(); });
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(); });
-}
-
-class RestoreFormTest : public ::testing::Test {
+class RestoreFormTest : public testing::WindowTest {
 protected:
-    RestoreFormTest() : appData_("APPDATA", temp_.folder() + "appdata"), home_("HOME", temp_.folder() + "home") {
-        Fresh();
-        PublishDesktopGeometry();
-        SetLogToFile(true);
-        OpenSettingsFile(QString::fromStdString(temp_.WriteFile("appdata/Vindhaug/etc/test.ini", "").string()));
-    }
-    ~RestoreFormTest() override {
-        for (QWidget* window : QApplication::topLevelWidgets()) window->close();
-        QApplication::processEvents();
-        Fresh();
-    }
-    static void Fresh() {
-        ResetSharedDatabase();
-        ResetProgramExit();
-        ResetSettings();
-        ResetProgramLog();
-        ResetProgramState();
-    }
-    QString Folder(const QString& relative) const {
-        const QString path = QString::fromStdString(temp_.folder()) + relative + u'/';
-        QDir().mkpath(path);
-        return path;
-    }
     // A script that brings table `name` back with one row.
     static void WriteScript(const QString& folder, const QString& name) {
         const QByteArray t = name.toUtf8();
         testing::WriteText(folder + name + ".sql",
-              "DROP TABLE IF EXISTS " + t + ";\nCREATE TABLE " + t + " (id INT);\nINSERT INTO " + t + " VALUES (1);\n");
-    }
-    static QList<bool> Ticks(const QListWidget* list) {
-        QList<bool> ticks;
-        for (int i = 0; i < list->count(); ++i) ticks << (list->item(i)->checkState() == Qt::Checked);
-        return ticks;
+                           "DROP TABLE IF EXISTS " + t + ";\nCREATE TABLE " + t + " (id INT);\nINSERT INTO " + t + " VALUES (1);\n");
     }
     static QStringList Items(const QListWidget* list) {
         QStringList items;
@@ -106,9 +45,6 @@ protected:
         const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
         if (!folder.isEmpty()) window->grab().save(folder + u'/' + QLatin1String(name));
     }
-
-    testing::TempDir temp_;
-    testing::ScopedEnv appData_, home_;
 };
 
 TEST_F(RestoreFormTest, ShowsTheScriptsAndItsButtonsDriveTheRestore) {
@@ -143,14 +79,14 @@ TEST_F(RestoreFormTest, ShowsTheScriptsAndItsButtonsDriveTheRestore) {
     EXPECT_EQ(window.L1->text(), QStringLiteral("..."));
     EXPECT_FALSE(window.Bar->isVisible());
     EXPECT_EQ(Items(window.RestoreTables), (QStringList{"orders", "users", "vare"}));
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
 
     window.CheckAlButton->click();
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
     window.Button2->click();
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{false, false, false}));
     window.Button3->click();
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{true, true, true}));
 
     // A second press, waiting in the event queue, is seen after the first table.
     QStringList during;
@@ -187,12 +123,12 @@ TEST_F(RestoreFormTest, TheFolderLabelOpensThePickerWithoutReloadingTheList) {
     window.show();
     QApplication::processEvents();
     QString openedAt;
-    WhenFileDialogShown([&](QFileDialog* dialog) {
+    testing::WhenShown<QFileDialog>([&](QFileDialog* dialog) {
         openedAt = dialog->directory().absolutePath() + u'/';
         dialog->setDirectory(chosen);
         static_cast<QDialog*>(dialog)->accept();
     });
-    Click(window.RestoreFolderLabel);
+    testing::Click(window.RestoreFolderLabel);
     EXPECT_EQ(openedAt, Folder("start"));
     EXPECT_EQ(window.eRestore->text(), chosen);
     EXPECT_EQ(ReadSettingText("SQLRestoreFolder"), chosen);
@@ -222,11 +158,11 @@ TEST_F(RestoreFormTest, AnAdministratorSeesThePanelAndKeepsTheStartFolder) {
     EXPECT_EQ(window.eDatabase->currentText(), database);
     EXPECT_EQ(window.StartFolder->text(), start);
     EXPECT_EQ(window.eRestore->text(), start + database + "/Backup_SQL/");
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, true}));  // a switch ticks every table
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{true, true}));  // a switch ticks every table
 
     window.NoBlobs->click();
     window.eDatabase->activated(0);  // the switch again, now leaving the "_blob" table out
-    EXPECT_EQ(Ticks(window.RestoreTables), (QList<bool>{true, false}));
+    EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{true, false}));
     window.RestoreAll->click();
     EXPECT_EQ(testing::Tables(db.connection()), QStringList{"vare"});
 
