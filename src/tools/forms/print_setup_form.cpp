@@ -4,6 +4,7 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
+#include "server/forms/program_update.h"
 #include "tools/forms/print_form.h"
 #include "tools/language_file.h"
 #include "tools/print_engine.h"
@@ -204,6 +205,9 @@ TPrintSetupForm::TPrintSetupForm(QWidget* parent)
         ShellOpen(tool.isEmpty() ? QStringLiteral("http://localhost:631/printers/") : tool);
     });
     InstallPrintWindow();
+    SetLanguageFileFetcher([](const QString& serverPath, const QString& localFile) {
+        FetchFromDownloadServer(serverPath, localFile);
+    });
 }
 
 void TPrintSetupForm::FormShow() {

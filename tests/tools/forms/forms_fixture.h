@@ -1,16 +1,10 @@
-// A fresh program run for a tools window test: the environment of FreshEnvironment with an empty
-// settings file of its own, the program log on, a fresh print engine, files handed to the desktop
-// recorded, and a reporter that answers questions from a script and records what it was told.
-// Every window the test leaves open is closed afterwards.
+// A fresh program run for a tools window test: the run of ToolsTest, and a reporter that answers
+// questions from a script and records what it was told. Every window the test leaves open is
+// closed afterwards.
 #pragma once
 
-#include "database/shared_database.h"
-#include "environment/program_log.h"
 #include "environment/reporter.h"
-#include "environment/settings.h"
-#include "environment/shell_open.h"
-#include "environment_fixture.h"
-#include "tools/print_engine.h"
+#include "tools_fixture.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -55,28 +49,12 @@ private:
     Script* script_;
 };
 
-class FormsTest : public FreshEnvironment {
+class FormsTest : public ToolsTest {
 protected:
-    FormsTest() : reporter_(std::make_unique<ScriptedReporter>(&script_)) {
-        Write(EtcFolder() + QStringLiteral("vindhaug.ini"), QByteArray());
-        LocateSettingsFile();
-        SetLogToFile(true);
-        ResetSharedDatabase();
-        ResetPrintEngine();
-        SetShellOpenHandler([this](const QString& target) { opened_.append(target); });
-    }
+    FormsTest() : reporter_(std::make_unique<ScriptedReporter>(&script_)) {}
     ~FormsTest() override {
         for (QWidget* window : QApplication::topLevelWidgets()) window->close();
         QApplication::processEvents();
-        SetShellOpenHandler(nullptr);
-        ResetPrintEngine();
-        ResetSharedDatabase();
-    }
-
-    bool LogHas(const QString& text) const {
-        for (const QString& line : TheProgramLog().LogLines())
-            if (line.endsWith(text)) return true;
-        return false;
     }
 
     // Runs `action` on the modal window as soon as one is shown (for code that waits in exec()).
@@ -96,7 +74,6 @@ protected:
 
     ScriptedReporter::Script script_;
     ScopedReporter reporter_;
-    QStringList opened_;
 };
 
 }  // namespace dumpvakt

@@ -76,9 +76,9 @@ TEST_F(PrintSetupFormTest, LogoWarningShowsThePathLookedFor) {
 }
 
 TEST_F(PrintSetupFormTest, LanguageFileIsFetchedOnlyWhenTheAnswerIsYes) {
-    QStringList fetched;
-    SetLanguageFileFetcher([&](const QString& serverPath, const QString& local) { fetched << serverPath << local; });
     TPrintSetupForm form;
+    QStringList fetched;  // in place of the download server
+    SetLanguageFileFetcher([&](const QString& serverPath, const QString& local) { fetched << serverPath << local; });
     form.show();
     form.LangExt->setText(QStringLiteral("en"));
 
