@@ -21,6 +21,12 @@ namespace {
 
 QString LogQuote(const QString& value) { return u'\'' + value + u'\''; }
 
+// A parameter's value as the program log shows it: a password never appears there, whatever form
+// it was stored in.
+QString LoggedValue(const QString& name, const QString& value) {
+    return IsPasswordKey(name) ? QStringLiteral("********") : value;
+}
+
 // Writes every row of the open parameter selection into the settings (section = category,
 // key = parameter name), returning to the standard section.
 void WriteParameterRows(TableQuery& rows, bool logEach) {
@@ -29,7 +35,8 @@ void WriteParameterRows(TableQuery& rows, bool logEach) {
         const QString name = rows.FieldByName(QStringLiteral("parametername")).AsText();
         const QString value = rows.FieldByName(QStringLiteral("parametervalue")).AsText();
         if (logEach)
-            WriteLog(QStringLiteral("PARAMETERSQL: [") + category + QStringLiteral("] ") + name + u'=' + value);
+            WriteLog(QStringLiteral("PARAMETERSQL: [") + category + QStringLiteral("] ") + name + u'=' +
+                     LoggedValue(name, value));
         UseSection(category);
         WriteSettingText(name, value);
     }
@@ -72,13 +79,15 @@ public:
         TableQuery& rows = window_.ParameterTable;
         if (found) {
             if (rows.FieldByName(QStringLiteral("parametervalue")).AsText() == value) return;
-            if (VerboseLogging()) WriteLog(QStringLiteral("PARAMETER: set verdien ") + name + u'=' + value);
+            if (VerboseLogging())
+                WriteLog(QStringLiteral("PARAMETER: set verdien ") + name + u'=' + LoggedValue(name, value));
             rows.Edit();
             rows.SetFieldValue(QStringLiteral("parametervalue"), value);
             rows.Post();
             return;
         }
-        if (VerboseLogging()) WriteLog(QStringLiteral("PARAMETER: ny verdi ") + name + u'=' + value);
+        if (VerboseLogging())
+            WriteLog(QStringLiteral("PARAMETER: ny verdi ") + name + u'=' + LoggedValue(name, value));
         SqlCommand& command = Command();
         command.SetSQL(QStringLiteral("INSERT INTO userparameters (company, machine, `user`, category, parametername, "
                                       "parametervalue) VALUES (") +

@@ -31,6 +31,9 @@ TEST_F(CloudUserLookupTest, ByEmailFillsRemembersCountsAndFetchesParameters) {
                      QLatin1String(key), QStringLiteral("1"));
     AddParameter(QStringLiteral("Fjord AS"), testing::kMachine, testing::kUser, 7, QStringLiteral("Email"),
                  QStringLiteral("Signatur"), QStringLiteral("Ola"));
+    // A password an older upload stored plain: it reaches the settings but never the log.
+    AddParameter(QStringLiteral("Fjord AS"), testing::kMachine, testing::kUser, 7, QStringLiteral("Email"),
+                 QStringLiteral("ServerPassword"), QStringLiteral("hemmeleg-smtp"));
     // With the local-IP logon the validation server is reached at its fixed address too.
     ConfigureInSharedFile({{"Hostname", QStringLiteral("127.0.0.1:1")}, {"IPAddress", ServerText(server)}});
     UseLocalIP() = true;
@@ -61,6 +64,7 @@ TEST_F(CloudUserLookupTest, ByEmailFillsRemembersCountsAndFetchesParameters) {
     EXPECT_EQ(Setting(standard, QStringLiteral("SavedMyServerPassword")), ScrambleText(QStringLiteral("db'pass")));
     EXPECT_EQ(Setting(standard, QStringLiteral("SavedMyServerLocalIP")), QStringLiteral("10.0.0.5"));
     EXPECT_EQ(Setting(QStringLiteral("Email"), QStringLiteral("Signatur")), QStringLiteral("Ola"));
+    EXPECT_EQ(Setting(QStringLiteral("Email"), QStringLiteral("ServerPassword")), QStringLiteral("hemmeleg-smtp"));
     EXPECT_TRUE(LogToFile());  // both read again after the parameters came
     EXPECT_TRUE(VerboseLogging());
 
