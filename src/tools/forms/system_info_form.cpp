@@ -10,6 +10,7 @@
 #include "environment/system_identity.h"
 #include "server/forms/program_update.h"
 #include "server/settings_exchange.h"
+#include "tools/forms/editor_form.h"
 #include "tools/forms/web_reader_form.h"
 #include "tools/web_address.h"
 #include "ui/frame_style.h"
@@ -116,8 +117,6 @@ QWidget* NewAction(QWidget* parent, Picture kind, ImageButton*& image, ImageButt
     layout->addWidget(caption);
     return box;
 }
-
-void OpenInTextEditor(const QString& file) { ShellOpen(file); }
 
 }  // namespace
 
@@ -252,7 +251,7 @@ void ShowProgramLog() {
         ShellOpen(viewer.absoluteFilePath(), u'"' + quoted + u'"', QDir::currentPath());
         return;
     }
-    OpenInTextEditor(log);
+    OpenInEditor(log);
 }
 
 }  // namespace dumpvakt
