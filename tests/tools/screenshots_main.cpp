@@ -5,19 +5,25 @@
 #include "database/shared_database.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
+#include "server/forms/http_download_form.h"
 #include "server/forms/ip_test_form.h"
 #include "tools/editor_printout.h"
 #include "tools/forms/editor_form.h"
 #include "tools/forms/mail_setup_form.h"
 #include "tools/forms/print_setup_form.h"
+#include "tools/forms/system_info_form.h"
+#include "tools/forms/web_reader_form.h"
+#include "tools/forms/web_reader_setup_form.h"
 #include "tools/print_engine.h"
 #include "ui/dumpvakt_application.h"
 #include "ui/menu_panel.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -61,6 +67,35 @@ void SavePdfPage(const QString& pdf, const QString& name) {
                                          {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"),
                                           QStringLiteral("-singlefile"), pdf, base});
     Report(base + QStringLiteral(".png"), status == 0);
+}
+
+// The download window in the middle of a transfer, system information, the web reader (here
+// without its own browser) and its setup.
+void DownloadAndInformationWindows(const QString& scratch) {
+    THttpDownloadForm download;
+    download.LFileName->setText(scratch + QStringLiteral("/qupdate"));
+    download.ProgressBar1->setValue(450);
+    download.LPercent->setText(QStringLiteral("45%"));
+    Save(&download, QStringLiteral("http_download.png"));
+    download.hide();
+
+    DbServer() = QStringLiteral("db.fjordkontor.no:3306");
+    DbDatabase() = QStringLiteral("fjordkontor");
+    TSystemInfoForm info;
+    Save(&info, QStringLiteral("system_info.png"));
+    info.hide();
+
+    WebReaderStartAddress() = QStringLiteral("www.fjordkontor.no");
+    TWebReaderForm reader;
+    reader.resize(900, 420);
+    Save(&reader, QStringLiteral("web_reader.png"));
+    reader.hide();
+
+    WriteSettingText(QStringLiteral("VideoMeeting"), QStringLiteral("https://meet.fjordkontor.no/drift"));
+    WriteSettingText(QStringLiteral("VideoCopyText"), QStringLiteral("Driftsmøte kl. 09.00"));
+    TWebReaderSetupForm setup;
+    Save(&setup, QStringLiteral("web_reader_setup.png"));
+    setup.hide();
 }
 
 int Run(const QString& folder) {
@@ -131,6 +166,8 @@ int Run(const QString& folder) {
     Save(&hostCheck, QStringLiteral("host_check_failure.png"));
     hostCheck.close();
     editor->hide();
+
+    DownloadAndInformationWindows(scratch.path());
     return 0;
 }
 

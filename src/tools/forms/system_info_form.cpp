@@ -88,6 +88,7 @@ ImageButton* NewValue(QWidget* parent, const char* name) {
     value->setObjectName(QLatin1String(name));
     value->setWordWrap(true);
     value->setTextFormat(Qt::PlainText);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return value;
 }
 
@@ -101,6 +102,7 @@ QLabel* NewPlainValue(QWidget* parent, const char* name) {
 // A picture with its caption under it; both react to a click.
 QWidget* NewAction(QWidget* parent, Picture kind, ImageButton*& image, ImageButton*& caption, const char* name) {
     auto* box = new QWidget(parent);
+    box->setMinimumWidth(170);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);

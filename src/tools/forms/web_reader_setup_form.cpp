@@ -29,7 +29,7 @@ QCheckBox* AddCheckBox(QWidget* parent, QGridLayout* grid, int row, const char* 
 }  // namespace
 
 TWebReaderSetupForm::TWebReaderSetupForm(QWidget* parent)
-    : TDialogForm(QStringLiteral("WebReaderSetupForm"), QSize(560, 500), parent) {
+    : TDialogForm(QStringLiteral("WebReaderSetupForm"), QSize(560, 440), parent) {
     HeaderLabel->setText(QStringLiteral("Oppsett av nettlesar"));
     auto* grid = new QGridLayout(ClientPanel);
     grid->setContentsMargins(20, 12, 20, 16);
