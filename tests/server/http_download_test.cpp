@@ -6,6 +6,7 @@
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
+#include "environment/shell_open.h"
 #include "environment_fixture.h"
 #include "local_http_server.h"
 #include "recording_reporter.h"
@@ -283,6 +284,31 @@ TEST_F(DownloadTest, TheUpdaterRunsOnlyWhenItsChecksumMatches) {
     waited.start();
     while (!QFileInfo::exists(marker) && waited.elapsed() < 10000) QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST_F(DownloadTest, OpeningAfterTheDownloadNeedsTheChecksumToo) {
+    QStringList opened;
+    SetShellOpenHandler([&opened](const QString& target) { opened << target; });
+    const QByteArray viewer = "#!/bin/sh\ntouch viewer-ran\n";
+    Publish("SumatraPDF.exe", viewer);
+    Publish("SumatraPDF.exe.sha256", QByteArray(64, '0'));
+    const QString target = Folder("bin/SumatraPDF.exe");
+
+    DownloadIfChanged(target, false, true);
+    EXPECT_EQ(Read(target), viewer);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(record_.messages, QStringList{"|" + ChecksumDiffersText(target, DownloadAddress("SumatraPDF.exe"))});
+
+    // With the right checksum the file is opened (not made a program: it goes to the desktop),
+    // and the program is told to end.
+    record_.messages.clear();
+    Publish("SumatraPDF.exe.sha256", QCryptographicHash::hash(viewer, QCryptographicHash::Sha256).toHex());
+    DownloadIfChanged(target, true, true);
+    EXPECT_EQ(opened, QStringList{target});
+    EXPECT_FALSE(QFileInfo(target).isExecutable());
+    EXPECT_TRUE(record_.messages.isEmpty()) << record_.messages.join('\n').toStdString();
+    EXPECT_TRUE(ProgramExitRequested());
+    SetShellOpenHandler(nullptr);
 }
 
 TEST_F(DownloadTest, OldProgramFilesGoFromTheirFormerPlaces) {

@@ -30,7 +30,7 @@ void DownloadIfChanged(const QString& target, bool endAfter, bool openAfter) {
     } catch (const DownloadError&) {
         CurrentReporter().ShowMessage(QStringLiteral("Feil i nedlasting av: ") + address + QStringLiteral(" til ") + target);
     }
-    if (openAfter) StartDownloadedProgram(target, address);
+    if (openAfter) OpenDownloadedFile(target, address);
     if (endAfter) RequestProgramExit(0);
 }
 
@@ -43,8 +43,11 @@ void EnsureUpdater(bool checkNewer) {
         FetchFile(updater, address);
 }
 
-bool StartDownloadedProgram(const QString& path, const QString& address, const QString& parameters) {
-    // A program that could not be fetched has had its message already.
+namespace {
+
+// Whether the file fetched from `address` is the one the server publishes; tells the person
+// when it is not. A file that is not there has had its download's message already.
+bool ChecksumConfirmed(const QString& path, const QString& address) {
     if (!QFileInfo(path).isFile()) return false;
     switch (CheckPublishedChecksum(path, address)) {
     case ChecksumCheck::Missing:
@@ -56,9 +59,22 @@ bool StartDownloadedProgram(const QString& path, const QString& address, const Q
     case ChecksumCheck::Matches:
         break;
     }
+    return true;
+}
+
+}  // namespace
+
+bool StartDownloadedProgram(const QString& path, const QString& address, const QString& parameters) {
+    if (!ChecksumConfirmed(path, address)) return false;
     QFile program(path);
     program.setPermissions(program.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
     ShellOpen(QFileInfo(path).absoluteFilePath(), parameters, QFileInfo(path).absolutePath());
+    return true;
+}
+
+bool OpenDownloadedFile(const QString& path, const QString& address) {
+    if (!ChecksumConfirmed(path, address)) return false;
+    ShellOpen(QFileInfo(path).absoluteFilePath(), QString(), QFileInfo(path).absolutePath());
     return true;
 }
 

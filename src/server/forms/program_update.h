@@ -10,8 +10,8 @@ namespace dumpvakt {
 
 // Fetches the file of `target`'s name from the download base address when its size differs from
 // the local file's (0 when there is none), when "-f" is the second program argument, or when
-// the server's copy is newer. Then, with `openAfter`, the target is started after the checksum
-// check; with `endAfter` the program is told to end.
+// the server's copy is newer. Then, with `openAfter`, the target is opened after the checksum
+// check (OpenDownloadedFile); with `endAfter` the program is told to end.
 void DownloadIfChanged(const QString& target, bool endAfter, bool openAfter);
 
 // The updater beside the running program: fetched when missing, and with `checkNewer` also when
@@ -23,6 +23,11 @@ void EnsureUpdater(bool checkNewer);
 // after telling the person, when the check fails; false without a word when there is no such
 // file (its download has told why).
 bool StartDownloadedProgram(const QString& path, const QString& address, const QString& parameters = QString());
+
+// Opens the downloaded file `path` (fetched from `address`) as ShellOpen does, once its SHA-256
+// matches the published checksum: a file that is a program runs, any other goes to the desktop's
+// handler. It is not made executable here. False, after telling the person, when the check fails.
+bool OpenDownloadedFile(const QString& path, const QString& address);
 
 // Updating the program: the settings are saved, the updater made present and current and
 // started, and the program told to end. False when the updater was not started; the program
