@@ -1,6 +1,7 @@
 #include "app/program_windows.h"
 
 #include "backup/forms/backup_form.h"
+#include "backup/forms/restore_form.h"
 #include "backup/window_logon.h"
 #include "database/forms/logon_form.h"
 #include "database/program_exit.h"
@@ -20,6 +21,8 @@ void ConnectProgramWindows() {
 void RunProgramWindows(QApplication& app) {
     TSQLBackupForm backup;
     TDynMenuImagesForm images;
+    // Made at start-up as the suite's programs do; the menu opens a fresh one each time.
+    TSQLRestoreForm restore;
     TSelectWindowForm selector;
     QObject::connect(&backup, &QDialog::finished, &app, [] { QCoreApplication::exit(ProgramExitCode()); });
     backup.show();

@@ -1,15 +1,13 @@
 // The program's windows as the main block starts them: the links between the windows of the
-// different layers (the logon window and the cloud look-up for the backup and restore windows,
-// the restore and settings windows for the backup window's menu), and the four start windows with
-// the event loop.
+// different layers (the logon window and the cloud look-up for the backup and restore windows),
+// and the four start windows with the event loop.
 #pragma once
 
 class QApplication;
 
 namespace dumpvakt {
 
-// Hands the logon window, the cloud user look-up and the window openers to the windows that use
-// them.
+// Hands the logon window and the cloud user look-up to the windows that use them.
 void ConnectProgramWindows();
 
 // Creates the backup window (the main window), the menu-image holder, the restore window and the

@@ -2,6 +2,8 @@
 
 #include "backup/forms/backup_config_form.h"
 #include "backup/forms/folder_picker.h"
+#include "backup/forms/form_controls.h"
+#include "backup/forms/restore_form.h"
 #include "database/program_exit.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
@@ -39,23 +41,6 @@ TSQLBackupForm::WindowOpener& SettingsOpener() {
     return opener;
 }
 
-// A label that acts as a link: navy, underlined, with the hand pointer.
-ImageButton* LinkLabel(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new ImageButton(parent);
-    label->setObjectName(name);
-    label->setText(text);
-    label->setStyleSheet(QStringLiteral("color: navy; text-decoration: underline;"));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return label;
-}
-
-QPushButton* Button(const QString& text, const QString& name, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setMinimumHeight(kButtonHeight);
-    return button;
-}
-
 }  // namespace
 
 TSQLBackupForm::TSQLBackupForm(QWidget* parent)
@@ -91,9 +76,9 @@ void TSQLBackupForm::BuildControls() {
     BackupTables->setObjectName(QStringLiteral("BackupTables"));
     tables->addWidget(BackupTables, 1);
     auto* listButtons = new QHBoxLayout();
-    CheckAlButton = Button(QStringLiteral("Alle"), QStringLiteral("CheckAlButton"), TablePanel);
-    Button2 = Button(QStringLiteral("*blob*"), QStringLiteral("Button2"), TablePanel);
-    Button3 = Button(QStringLiteral("Invers"), QStringLiteral("Button3"), TablePanel);
+    CheckAlButton = FormButton(QStringLiteral("Alle"), QStringLiteral("CheckAlButton"), TablePanel);
+    Button2 = FormButton(QStringLiteral("*blob*"), QStringLiteral("Button2"), TablePanel);
+    Button3 = FormButton(QStringLiteral("Invers"), QStringLiteral("Button3"), TablePanel);
     listButtons->addWidget(CheckAlButton);
     listButtons->addWidget(Button2);
     listButtons->addWidget(Button3);
@@ -116,14 +101,14 @@ void TSQLBackupForm::BuildControls() {
     grid->addWidget(Label1, 0, 0);
     grid->addWidget(eDatabase, 0, 1);
 
-    BackupDatabase = Button(kStartBackupCaption, QStringLiteral("BackupDatabase"), ControlPanel);
+    BackupDatabase = FormButton(kStartBackupCaption, QStringLiteral("BackupDatabase"), ControlPanel);
     grid->addWidget(BackupDatabase, 1, 1);
 
     AdmPanel = new QWidget(ControlPanel);
     AdmPanel->setObjectName(QStringLiteral("AdmPanel"));
     auto* adm = new QHBoxLayout(AdmPanel);
     adm->setContentsMargins(0, 0, 0, 0);
-    BackupAll = Button(QStringLiteral("Backup alle databasane på tenaren"), QStringLiteral("BackupAll"), AdmPanel);
+    BackupAll = FormButton(QStringLiteral("Backup alle databasane på tenaren"), QStringLiteral("BackupAll"), AdmPanel);
     adm->addWidget(BackupAll);
     grid->addWidget(AdmPanel, 2, 1);
 
@@ -140,7 +125,7 @@ void TSQLBackupForm::BuildControls() {
     grid->addWidget(idBackup, 6, 0, 1, 2);
 
     auto* documents = new QHBoxLayout();
-    Button4 = Button(kStartDocumentsCaption, QStringLiteral("Button4"), ControlPanel);
+    Button4 = FormButton(kStartDocumentsCaption, QStringLiteral("Button4"), ControlPanel);
     Label3 = new QLabel(QStringLiteral("ORDER BY:"), ControlPanel);
     Label3->setObjectName(QStringLiteral("Label3"));
     R_ID = new QRadioButton(QStringLiteral("ID"), ControlPanel);
@@ -175,7 +160,7 @@ void TSQLBackupForm::BuildControls() {
     auto* logRow = new QHBoxLayout();
     Label4 = new QLabel(QStringLiteral("Loggfil:"), ClientPanel);
     Label4->setObjectName(QStringLiteral("Label4"));
-    LogFileButton = Button(QStringLiteral("Vis loggfil"), QStringLiteral("LogFileButton"), ClientPanel);
+    LogFileButton = FormButton(QStringLiteral("Vis loggfil"), QStringLiteral("LogFileButton"), ClientPanel);
     logRow->addWidget(Label4);
     logRow->addWidget(LogFileButton);
     logRow->addStretch(1);
@@ -218,52 +203,13 @@ void TSQLBackupForm::BuildControls() {
     });
 }
 
-void TSQLBackupForm::FillTableList() {
-    const BackupDisplay& d = session_.Display();
-    BackupTables->clear();
-    for (int i = 0; i < d.tables.size(); ++i) {
-        auto* item = new QListWidgetItem(d.tables.at(i), BackupTables);
-        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
-        item->setCheckState(d.ticks.value(i) ? Qt::Checked : Qt::Unchecked);
-    }
-}
-
 void TSQLBackupForm::ShowChanges(unsigned changes) {
     const BackupDisplay& d = session_.Display();
     updating_ = true;
-    if (changes & kTablesChanged) {
-        if (BackupTables->count() == d.tables.size()) {
-            for (int i = 0; i < d.tables.size(); ++i) {
-                QListWidgetItem* item = BackupTables->item(i);
-                item->setText(d.tables.at(i));
-                item->setCheckState(d.ticks.value(i) ? Qt::Checked : Qt::Unchecked);
-            }
-        } else {
-            FillTableList();
-        }
-    }
+    if (changes & kTablesChanged) ShowCheckList(BackupTables, d.tables, d.ticks);
     if (changes & kSelectionChanged) BackupTables->setCurrentRow(d.selectedTable);
     if (changes & kDatabasesChanged) {
-        if (eDatabase->count() != d.databases.size() ||
-            [&] {
-                for (int i = 0; i < d.databases.size(); ++i)
-                    if (eDatabase->itemText(i) != d.databases.at(i)) return true;
-                return false;
-            }()) {
-            eDatabase->clear();
-            eDatabase->addItems(d.databases);
-        }
-        const int index = d.databases.indexOf(d.databaseText);
-        if (index >= 0) {
-            eDatabase->setCurrentIndex(index);
-        } else {
-            // Without the list the drop-down shows the current database as its only entry.
-            if (d.databases.isEmpty()) {
-                eDatabase->clear();
-                eDatabase->addItem(d.databaseText);
-            }
-            eDatabase->setCurrentText(d.databaseText);
-        }
+        ShowDatabaseChoice(eDatabase, d.databases, d.databaseText);
         AdmPanel->setVisible(d.adminPanelVisible);
     }
     if (changes & kFoldersChanged) {
@@ -352,7 +298,10 @@ void TSQLBackupForm::MenuChoice(int index) {
         session_.Button4Click();
         break;
     case 3:
-        if (RestoreOpener()) RestoreOpener()(this);
+        if (RestoreOpener())
+            RestoreOpener()(this);
+        else
+            OpenRestoreWindow(this);
         break;
     case 4:
         SetupImageClick();

@@ -6,9 +6,8 @@
 // settings. Every decision is the session's; the window copies its display values into the
 // controls and hands clicks and edits back.
 //
-// The backup settings window opens modally from the menu and the gear; the restore window opens
-// through the function the program hands in (SetRestoreWindowOpener), and without one the menu
-// entry does nothing. A test may hand in its own openers for both. With "auto" as the program's first argument the window runs the automatic backup when
+// The restore window (the menu) and the backup settings window (the menu and the gear) open
+// modally, a fresh window each time; a test may hand in its own openers for both. With "auto" as the program's first argument the window runs the automatic backup when
 // it is first activated and tells the program to end with the run's exit status.
 #pragma once
 
@@ -35,7 +34,7 @@ class ImageButton;
 class TSQLBackupForm : public TDialogSizeableForm {
     Q_OBJECT
 public:
-    // Opens another window modally over `owner` (created for the opening, destroyed after it).
+    // Opens another window modally over `owner` in place of the real one.
     using WindowOpener = std::function<void(QWidget* owner)>;
 
     explicit TSQLBackupForm(QWidget* parent = nullptr);
@@ -87,7 +86,6 @@ protected:
 private:
     void BuildControls();
     void ShowChanges(unsigned changes);
-    void FillTableList();
 
     BackupSession session_;
     bool updating_ = false;

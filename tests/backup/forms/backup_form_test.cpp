@@ -3,6 +3,8 @@
 // the gear. With DUMPVAKT_SCREENSHOT_DIR set, a picture of the window over the demo suite
 // database is saved there for the documentation (the test is skipped otherwise).
 #include "backup/forms/backup_form.h"
+#include "backup/forms/backup_config_form.h"
+#include "backup/forms/restore_form.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +137,22 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
     choose(4);
     testing::Click(window.SetupImage);
     EXPECT_EQ(settingsOwners, (QList<QWidget*>{&window, &window}));
+    // Without openers of the test's own, the real windows open, a fresh one each time.
+    TSQLBackupForm::SetRestoreWindowOpener(nullptr);
+    TSQLBackupForm::SetBackupSettingsOpener(nullptr);
+    QStringList opened;
+    testing::WhenShown<TSQLRestoreForm>([&](TSQLRestoreForm* restore) {
+        opened << restore->HeaderLabel->text().left(11);
+        restore->close();
+    });
+    choose(3);
+    testing::WhenShown<TSQLBackupConfigForm>([&](TSQLBackupConfigForm* settings) {
+        opened << settings->HeaderLabel->text();
+        settings->close();
+    });
+    testing::Click(window.SetupImage);
+    EXPECT_EQ(opened, (QStringList{"Fjordkontor", "Oppsett av SQL Sikkerhetskopiering"}));
+
     choose(5);
     EXPECT_TRUE(TheProgramLog().LogLines().last().endsWith(
         "Programinformasjon: systeminformasjonen er ikkje tilgjengeleg i denne versjonen"));
