@@ -6,6 +6,8 @@
 #include "database/forms/logon_form.h"
 #include "database/program_exit.h"
 #include "server/cloud_lookup.h"
+#include "server/forms/sql_form.h"
+#include "ui/display_mode.h"
 #include "ui/dyn_menu_images_form.h"
 #include "ui/select_window_form.h"
 
@@ -16,6 +18,9 @@ namespace dumpvakt {
 void ConnectProgramWindows() {
     SetLogonWindow([](const QString& title, int method) { return ShowLogon(title, method); });
     SetCloudUserLookup(LookUpCloudUser);
+    // With a person at the screen the validation server's messages appear in its own window;
+    // unattended runs keep the window-less server connection.
+    if (!PromptsUnattended()) InstallServerWindowFactory();
 }
 
 void RunProgramWindows(QApplication& app) {
