@@ -6,6 +6,7 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
+#include "server/old_program_files.h"
 #include "ui/display_mode.h"
 #include "ui/frame_images.h"
 #include "ui/image_button.h"
@@ -38,11 +39,6 @@ constexpr int kBottomPanelHeight = 57;
 const QString kEmailList = QStringLiteral("PersonalEmailList");
 // The maker's web page when the settings name none.
 const QString kDefaultMakerPage = QStringLiteral("https://www.fjordkontor.no/");
-
-std::function<void()>& ShowCleanup() {
-    static std::function<void()> cleanup;
-    return cleanup;
-}
 
 QWidget* NewPanel(QWidget* parent, const char* name, int height) {
     auto* panel = new QWidget(parent);
@@ -351,7 +347,7 @@ void TLogonForm::FormShow() {
     const bool suiteInstall = ProgramFilePath().contains(QStringLiteral("Fjord11"));
     LocationCombo->setVisible(suiteInstall);
     LocationLabel->setVisible(suiteInstall);
-    if (ShowCleanup()) ShowCleanup()();
+    RemoveOldProgramFiles();
     // Nobody to wait for: the saved logon is used as it is.
     if (AutoLogonRequested() || PromptsUnattended()) QTimer::singleShot(0, this, [this] { close(); });
 }
@@ -423,7 +419,5 @@ int ShowLogon(const QString& title, int method) {
     form.exec();
     return form.LogonMethod;
 }
-
-void SetLogonShowCleanup(std::function<void()> cleanup) { ShowCleanup() = std::move(cleanup); }
 
 }  // namespace dumpvakt

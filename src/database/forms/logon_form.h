@@ -17,8 +17,6 @@
 #include "database/logon_fields.h"
 #include "ui/dialog_form.h"
 
-#include <functional>
-
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -92,9 +90,5 @@ private:
 // Creates the logon window for method `method` (0: the saved method) with the header `title`,
 // shows it modally and returns its LogonMethod.
 int ShowLogon(const QString& title, int method = 0);
-
-// The clean-up of old program files that runs each time the logon window is shown; the program
-// installs it when the download unit provides it (nothing runs until then).
-void SetLogonShowCleanup(std::function<void()> cleanup);
 
 }  // namespace dumpvakt

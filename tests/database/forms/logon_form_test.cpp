@@ -101,9 +101,12 @@ private:
 };
 
 TEST_F(LogonFormTest, LinksSwitchBetweenTheThreeMethodsAndSizeTheWindow) {
+    // An older version's program file in the working folder goes when the window is shown.
+    temp_.WriteFile("work/Fjord10.exe", "MZ");
     TLogonForm form;
     form.SetFormHeight(0);
     form.show();
+    EXPECT_FALSE(QFileInfo::exists("Fjord10.exe"));
     struct Expected {
         int method;
         QWidget* panel;
