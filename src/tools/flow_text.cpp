@@ -12,6 +12,9 @@ qsizetype NextFlowLineLength(QStringView text, const TextWidthMeasure& width, in
     const qsizetype lineFeed = text.indexOf(u'\n');
     const qsizetype lastPrefix = lineFeed >= 0 ? std::min(lineFeed, length - 1) : length - 1;
 
+    // Most lines fit whole: one measurement settles them.
+    if (width(text.first(lastPrefix)) <= available) return std::min(lastPrefix + 1, length);
+
     // The first prefix that is too wide. Widths grow with the prefix, so a binary search finds the
     // same prefix as measuring one after the other, with far fewer measurements on long lines.
     qsizetype low = 0;
