@@ -26,9 +26,9 @@ bool& RunRequestedUnattended() {
 }
 
 // The platform name without its options ("offscreen:fontengine=freetype" → "offscreen").
-QByteArray PlatformName(const QByteArray& spec) {
-    const int colon = spec.indexOf(':');
-    return colon < 0 ? spec : spec.left(colon);
+QByteArray PlatformName(const QByteArray& platform) {
+    const int colon = platform.indexOf(':');
+    return colon < 0 ? platform : platform.left(colon);
 }
 
 bool IsHiddenPlatform(const QByteArray& name) {

@@ -37,12 +37,12 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
         if (name == "password")
             throw UsageError("the password is never taken from the command line: set DUMPVAKT_PASSWORD "
                              "or type it at the prompt");
-        const OptionSpec* spec = nullptr;
+        const OptionSpec* option = nullptr;
         for (const OptionSpec& s : specs)
-            if (s.name == name) spec = &s;
-        if (!spec) throw UsageError("unknown option --" + name);
+            if (s.name == name) option = &s;
+        if (!option) throw UsageError("unknown option --" + name);
         std::string value;
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos) throw UsageError("option --" + name + " takes no value");
         } else if (equals != std::string::npos) {
             value = arg.substr(equals + 1);
@@ -51,7 +51,7 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
             value = args[++i];
         }
         auto& values = parsed.values_[name];
-        if (!values.empty() && !spec->repeatable) throw UsageError("option --" + name + " is given more than once");
+        if (!values.empty() && !option->repeatable) throw UsageError("option --" + name + " is given more than once");
         values.push_back(std::move(value));
     }
     return parsed;
