@@ -7,6 +7,7 @@
 #include "database/program_exit.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
+#include "tools/forms/system_info_form.h"
 #include "ui/image_button.h"
 
 #include <QButtonGroup>
@@ -307,8 +308,7 @@ void TSQLBackupForm::MenuChoice(int index) {
         SetupImageClick();
         break;
     case 5:
-        // The system information window is not part of this program yet.
-        WriteLog(QStringLiteral("Programinformasjon: systeminformasjonen er ikkje tilgjengeleg i denne versjonen"));
+        ShowSystemInfo(this);
         break;
     case 6:
         SetProgramClosing();

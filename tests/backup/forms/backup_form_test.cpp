@@ -3,6 +3,7 @@
 // the gear. With DUMPVAKT_SCREENSHOT_DIR set, a picture of the window over the demo suite
 // database is saved there for the documentation (the test is skipped otherwise).
 #include "backup/forms/backup_form.h"
+#include "tools/forms/system_info_form.h"
 #include "backup/forms/backup_config_form.h"
 #include "backup/forms/restore_form.h"
 
@@ -153,9 +154,13 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
     testing::Click(window.SetupImage);
     EXPECT_EQ(opened, (QStringList{"Fjordkontor", "Oppsett av SQL Sikkerhetskopiering"}));
 
+    bool systemInfoShown = false;
+    testing::WhenShown<TSystemInfoForm>([&](TSystemInfoForm* info) {
+        systemInfoShown = true;
+        info->close();
+    });
     choose(5);
-    EXPECT_TRUE(TheProgramLog().LogLines().last().endsWith(
-        "Programinformasjon: systeminformasjonen er ikkje tilgjengeleg i denne versjonen"));
+    EXPECT_TRUE(systemInfoShown);
     EXPECT_TRUE(window.isVisible());
     choose(6);
     EXPECT_TRUE(ProgramClosing());
