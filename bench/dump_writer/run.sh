@@ -24,25 +24,8 @@ for program in "$cli" "$floor"; do
   [ -x "$program" ] || { echo "run.sh: $program is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
 done
 
-export DUMPVAKT_SANDBOX_STATE=${DUMPVAKT_SANDBOX_STATE:-$build/sandbox.env}
-started=0
-if ! bash "$root/scripts/mariadb-sandbox.sh" env >/dev/null 2>&1; then
-  bash "$root/scripts/mariadb-sandbox.sh" start
-  started=1
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/dumpvakt-bench.XXXXXX")
-cleanup() {
-  rm -rf "$work"
-  if [ "$started" = 1 ]; then bash "$root/scripts/mariadb-sandbox.sh" stop || true; fi
-}
-trap cleanup EXIT
-eval "$(bash "$root/scripts/mariadb-sandbox.sh" env)"
-export DUMPVAKT_PASSWORD=$DUMPVAKT_DB_PASSWORD
-cnf="$work/client.cnf"
-printf '[client]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' \
-  "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" "$DUMPVAKT_DB_PASSWORD" >"$cnf"
-chmod 600 "$cnf"
-sql() { mariadb --defaults-file="$cnf" --batch --skip-column-names "$@"; }
+# shellcheck source=bench/sandbox_session.sh
+. "$root/bench/sandbox_session.sh" dumpvakt-bench
 
 have=$(sql -e "SELECT COUNT(*) FROM bench_dump.big" 2>/dev/null || echo 0)
 if [ "$have" != "$rows" ]; then

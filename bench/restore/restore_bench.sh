@@ -21,28 +21,8 @@ runs=${RUNS:-3}
 cli="$build/src/app/dumpvakt-cli"
 [ -x "$cli" ] || { echo "restore_bench: $cli is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
 
-export DUMPVAKT_SANDBOX_STATE=${DUMPVAKT_SANDBOX_STATE:-$build/sandbox.env}
-sandbox="$root/scripts/mariadb-sandbox.sh"
-started=0
-if ! bash "$sandbox" env >/dev/null 2>&1; then
-  bash "$sandbox" start
-  started=1
-fi
-work=$(mktemp -d "${TMPDIR:-/tmp}/dumpvakt-restore-bench.XXXXXX")
-cleanup() {
-  rm -rf "$work"
-  if [ "$started" = 1 ]; then bash "$sandbox" stop || true; fi
-}
-trap cleanup EXIT
-eval "$(bash "$sandbox" env)"
-
-# The password reaches the clients through an option file and the environment, never argv.
-export DUMPVAKT_PASSWORD=$DUMPVAKT_DB_PASSWORD
-cnf="$work/client.cnf"
-printf '[client]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' \
-  "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" "$DUMPVAKT_DB_PASSWORD" >"$cnf"
-chmod 600 "$cnf"
-sql() { mariadb --defaults-file="$cnf" --batch --skip-column-names "$@"; }
+# shellcheck source=bench/sandbox_session.sh
+. "$root/bench/sandbox_session.sh" dumpvakt-restore-bench
 connection=(--host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER")
 
 if [ "$(sql -e 'SELECT COUNT(*) FROM bench_dump.big' 2>/dev/null || echo 0)" != "$rows" ]; then
