@@ -9,6 +9,8 @@
 #   BUILD_DIR  build folder with dumpvakt-cli and dv_stream_floor (default: build)
 #   ROWS       rows in the table (default 2000000, about 500 MB of dump)
 #   RUNS       runs of each program (default 3)
+#   BASELINE   an older dumpvakt-cli to run beside ours on the same table (optional), to measure
+#              a change before and after in one run
 # The sandbox server is started when none is running (and stopped again at the end); the table is
 # built once per sandbox and kept for later runs.
 set -euo pipefail
@@ -62,6 +64,12 @@ for ((run = 1; run <= runs; run++)); do
     --database bench_dump --table big --dir "$work/out"
   ours_bytes=$(stat -c %s "$work/out/big.sql")
   rm -rf "$work/out"
+  if [ -n "${BASELINE:-}" ]; then
+    mkdir -p "$work/out"
+    measure baseline "$BASELINE" backup --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
+      --database bench_dump --table big --dir "$work/out"
+    rm -rf "$work/out"
+  fi
   measure peer sh -c "mariadb-dump --defaults-file='$cnf' --complete-insert bench_dump big > '$work/peer.sql'"
   peer_bytes=$(stat -c %s "$work/peer.sql")
   rm -f "$work/peer.sql"
@@ -80,3 +88,9 @@ printf 'median wall: ours %.2f s, mariadb-dump %.2f s, floor %.2f s\n' "$ours" "
 awk -v o="$ours" -v p="$peer" -v f="$floor_s" 'BEGIN { printf "ratio ours/mariadb-dump %.2f, ours/floor %.2f\n", o / p, o / f }'
 printf 'peak RSS: ours %s KB, mariadb-dump %s KB, floor %s KB\n' \
   "$(maxrss <"$work/ours.times")" "$(maxrss <"$work/peer.times")" "$(maxrss <"$work/floor.times")"
+if [ -n "${BASELINE:-}" ]; then
+  base=$(cut -d' ' -f1 "$work/baseline.times" | median)
+  echo "baseline ($BASELINE) wall times (s): $(cut -d' ' -f1 "$work/baseline.times" | tr '\n' ' ')"
+  awk -v o="$ours" -v b="$base" -v f="$floor_s" \
+    'BEGIN { printf "median wall: baseline %.2f s; ours/baseline %.2f, baseline/floor %.2f\n", b, o / b, b / f }'
+fi

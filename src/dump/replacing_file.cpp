@@ -11,6 +11,9 @@
 namespace dumpvakt {
 
 namespace {
+// How much written data may wait in the page cache before its write-back is started.
+constexpr std::uint64_t kWriteBackStep = 8u << 20;
+
 [[noreturn]] void ThrowSystemError(const std::string& what) {
     throw std::system_error(errno, std::generic_category(), what);
 }
@@ -51,7 +54,21 @@ void ReplacingFile::Write(std::string_view bytes) {
             ThrowSystemError("cannot write " + target_);
         }
         bytes.remove_prefix(static_cast<std::size_t>(n));
+        written_ += static_cast<std::uint64_t>(n);
     }
+    if (writeBackHints_ && written_ - writeBackFrom_ >= kWriteBackStep) StartWriteBack();
+}
+
+// Starts the write-back of the bytes written since the last call without waiting for it. Only a
+// hint: durability still comes from Commit()'s fdatasync, whose error decides. File systems that
+// do not support it (some network file systems, pipes) say so once and are not asked again.
+void ReplacingFile::StartWriteBack() {
+    const auto length = static_cast<off_t>(written_ - writeBackFrom_);
+    if (sync_file_range(fd_, static_cast<off_t>(writeBackFrom_), length, SYNC_FILE_RANGE_WRITE) != 0) {
+        writeBackHints_ = false;
+        return;
+    }
+    writeBackFrom_ = written_;
 }
 
 void ReplacingFile::Commit() {

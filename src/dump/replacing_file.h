@@ -2,8 +2,11 @@
 // target (a hidden name ending in ".tmp", so a folder listing of "*.sql" never shows it); Commit()
 // flushes it to disk and renames it over the target in one step. A ReplacingFile destroyed without
 // Commit() removes its temporary file, so a failed write leaves the old target exactly as it was.
+// While bytes arrive, the system is asked every few megabytes to start writing them to disk, so
+// that Commit()'s flush waits only for the last part of a large file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "dump/dump_output.h"
@@ -27,10 +30,15 @@ public:
     const std::string& TemporaryName() const { return temporary_; }
 
 private:
+    void StartWriteBack();
+
     std::string target_;
     std::string temporary_;
     int fd_ = -1;
     bool committed_ = false;
+    std::uint64_t written_ = 0;         // bytes written to the temporary file
+    std::uint64_t writeBackFrom_ = 0;   // start of the bytes not yet handed to write-back
+    bool writeBackHints_ = true;        // off once the file system refuses the hint
 };
 
 }  // namespace dumpvakt
