@@ -9,6 +9,7 @@
 // answer and every message goes to the program log and standard error, also with a display. On a
 // machine without a display the windows are drawn offscreen (display_mode.h).
 #include "app/program_windows.h"
+#include "backup/run_report_mail.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
     ConnectProgramWindows();
 
     RunProgramWindows(app);
+    // The unattended run tells the administrators how it ended, while its connection and settings
+    // are still there to name the database and find the mail server.
+    if (arguments.value(0) == QLatin1String("auto")) ReportAutomaticRun();
 
     FinishConnection();
     SettingsCleanup();
