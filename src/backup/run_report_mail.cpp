@@ -265,6 +265,9 @@ void ReportAutomaticRun() {
         if (start > 0) lines = log.mid(start - 1);
     }
     const int status = ProgramExitCode();
+    if (lines.isEmpty())
+        lines << QStringLiteral("Køyringa enda med status ") + QString::number(status) +
+                     QStringLiteral(" før backupen; programloggen er slått av (LogToFile), så han seier ikkje kvifor.");
     // A run that ended on the quit question has set the program-ending flag, under which text
     // settings read empty; the report still needs the mail settings, so for its reading the
     // settings file ignores the flag.
