@@ -3,7 +3,8 @@
 // until the backup window closes, then the four clean-up steps in the reverse order. The exit
 // status is the one the program was told to end with (program_exit.h): 0 for a normal end, 1
 // when the program ended before its work (a refused logon, the quit question after a failed
-// connection), and for "auto" the automatic run's status.
+// connection), and for "auto" the automatic run's status. "auto" ends by mailing its run log when
+// it failed (run_report_mail.h); a wanted report that cannot be sent turns a status of 0 into 2.
 //
 // With "auto" as the first argument nobody is expected to answer: every prompt takes its preset
 // answer and every message goes to the program log and standard error, also with a display. On a
