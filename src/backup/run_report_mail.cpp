@@ -253,7 +253,7 @@ int SendRunReport(int status, const QString& runLog, const QString& database, co
     return status;
 }
 
-void KeepRunLogForReport(const QStringList& lines) { KeptLines() = lines; }
+void KeepRunLogForReport(const QStringList& lines) { KeptLines() += lines; }
 
 void ReportAutomaticRun() {
     QStringList lines = KeptRunLog();

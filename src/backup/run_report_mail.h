@@ -70,7 +70,7 @@ QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, co
 int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server);
 
 // The run log of the unattended run, kept for the report after the run has saved and emptied
-// its own copy.
+// its own copy. Lines kept by several runs in one process (one per database) add up.
 void KeepRunLogForReport(const QStringList& lines);
 const QStringList& KeptRunLog();
 
