@@ -14,6 +14,8 @@ PACKAGES=(
   hyperfine time
   fonts-dejavu-core
   poppler-utils
+  libcurl4-openssl-dev ca-certificates
+  python3-aiosmtpd openssl
 )
 
 missing=()

@@ -3,12 +3,14 @@
 // until the backup window closes, then the four clean-up steps in the reverse order. The exit
 // status is the one the program was told to end with (program_exit.h): 0 for a normal end, 1
 // when the program ended before its work (a refused logon, the quit question after a failed
-// connection), and for "auto" the automatic run's status.
+// connection), and for "auto" the automatic run's status. "auto" ends by mailing its run log when
+// it failed (run_report_mail.h); a wanted report that cannot be sent turns a status of 0 into 2.
 //
 // With "auto" as the first argument nobody is expected to answer: every prompt takes its preset
 // answer and every message goes to the program log and standard error, also with a display. On a
 // machine without a display the windows are drawn offscreen (display_mode.h).
 #include "app/program_windows.h"
+#include "backup/run_report_mail.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
     ConnectProgramWindows();
 
     RunProgramWindows(app);
+    // The unattended run tells the administrators how it ended, while its connection and settings
+    // are still there to name the database and find the mail server.
+    if (arguments.value(0) == QLatin1String("auto")) ReportAutomaticRun();
 
     FinishConnection();
     SettingsCleanup();

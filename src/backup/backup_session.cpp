@@ -3,6 +3,7 @@
 #include "backup/administrator_addresses.h"
 #include "backup/backup_folders.h"
 #include "backup/file_name_component.h"
+#include "backup/run_report_mail.h"
 #include "backup/server_database_list.h"
 #include "backup/table_marks.h"
 #include "backup/window_logon.h"
@@ -297,6 +298,7 @@ int BackupSession::AutomaticRun() {
     const bool documentsExpected = ServerTableNames().contains(QStringLiteral("document"));
     if (documents.failed > 0 || documents.listFailed || (!documents.ran && documentsExpected)) status = 2;
 
+    KeepRunLogForReport(log_.Lines());
     try {
         SaveLog(LogFileName());
     } catch (const std::exception& e) {

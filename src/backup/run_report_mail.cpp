@@ -1,0 +1,291 @@
+#include "backup/run_report_mail.h"
+
+#include "backup/administrator_addresses.h"
+#include "backup/backup_session.h"
+#include "database/program_exit.h"
+#include "database/shared_database.h"
+#include "environment/program_log.h"
+#include "environment/scramble.h"
+#include "environment/program_state.h"
+#include "environment/settings.h"
+#include "environment/settings_file.h"
+
+#include <QUuid>
+
+#include <iostream>
+
+namespace dumpvakt {
+
+namespace {
+
+const QString kReportPrefix = QStringLiteral("EPOST: ");
+const QString kFailurePrefix = QStringLiteral("FEIL: Rapporten om køyringa kunne ikkje sendast: ");
+constexpr int kDefaultTimeoutSeconds = 60;
+// Raw bytes per encoded word: 39 bytes are 52 base64 characters, 64 with "=?UTF-8?B?" and "?=",
+// so even the first one fits on the line after "Subject: ".
+constexpr int kEncodedWordBytes = 39;
+constexpr int kQuotedPrintableLine = 76;
+
+QStringList AddressList(const QString& text) {
+    QStringList addresses;
+    for (const QString& part : text.split(u',')) {
+        const QString address = part.trimmed();
+        if (!address.isEmpty()) addresses << address;
+    }
+    return addresses;
+}
+
+bool IsAscii(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() > 0x7e || (c.unicode() < 0x20 && c != u'\t')) return false;
+    return true;
+}
+
+QString WithoutLineBreaks(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    return text;
+}
+
+// The sender as a header value: the display name (quoted or encoded) and the address.
+QByteArray FromHeader(const QString& address, const QString& name) {
+    const QString cleaned = WithoutLineBreaks(name).trimmed();
+    if (cleaned.isEmpty()) return address.toLatin1();
+    QByteArray display;
+    if (IsAscii(cleaned)) {
+        display = "\"";
+        for (QChar c : cleaned) {
+            if (c == u'"' || c == u'\\') display += '\\';
+            display += char(c.unicode());
+        }
+        display += '"';
+    } else {
+        display = EncodedHeaderText(cleaned);
+    }
+    return display + " <" + address.toLatin1() + ">";
+}
+
+// The status words of the subject.
+QString StatusWords(int status) {
+    if (status == 0) return QStringLiteral("backup ferdig");
+    if (status == 1) return QStringLiteral("avslutta før backup");
+    return QStringLiteral("backup feila");
+}
+
+void TellFailure(const QString& reason) {
+    const QString line = kFailurePrefix + reason;
+    WriteLog(line);
+    std::cerr << line.toStdString() << std::endl;
+}
+
+int Failed(int status, const QString& reason) {
+    TellFailure(reason);
+    return status == 0 ? 2 : status;
+}
+
+QStringList& KeptLines() {
+    static QStringList lines;
+    return lines;
+}
+
+}  // namespace
+
+QStringList ReportRecipients(const QString& reportTo, const QString& administratorEmails) {
+    const QStringList own = AddressList(reportTo);
+    return own.isEmpty() ? AddressList(administratorEmails) : own;
+}
+
+bool IsPlainMailAddress(const QString& address) {
+    const qsizetype at = address.indexOf(u'@');
+    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1) return false;
+    for (QChar c : address) {
+        const char16_t u = c.unicode();
+        if (u <= 0x20 || u >= 0x7f) return false;
+        if (QStringLiteral("<>()[]\\,;:\"").contains(c)) return false;
+    }
+    return true;
+}
+
+RunReportSettings ReadRunReportSettings() {
+    RunReportSettings s;
+    UseStandardSection();
+    s.recipients = ReportRecipients(ReadSettingText(kReportToKey), ReadSettingText(kAdministratorEmailsKey));
+    s.reportOnSuccess = ReadSettingBool(kReportOnSuccessKey);
+    const int timeout = ReadSettingInt(kReportTimeoutKey);
+    s.account.timeoutSeconds = timeout > 0 ? timeout : kDefaultTimeoutSeconds;
+
+    UseSection(QStringLiteral("Smtp"));
+    s.externalProgram = ReadSettingBool(QStringLiteral("ExternalProgram"));
+    s.account.server = ReadSettingText(QStringLiteral("ServerName")).trimmed();
+    s.portText = ReadSettingText(QStringLiteral("SMTP_Port")).trimmed();
+    // Every log-on type but the first ("Ingen pålogging") sends the user name and password.
+    s.account.logOn = ReadSettingInt(QStringLiteral("SMTPAuthenticationType")) != 0;
+    s.account.user = ReadSettingText(QStringLiteral("ServerUser"));
+    s.account.password = UnscrambleText(ReadSettingText(QStringLiteral("ServerPassword")));
+
+    UseSection(QStringLiteral("Email"));
+    s.fromAddress = ReadSettingText(QStringLiteral("PersonalEmail")).trimmed();
+    s.fromName = ReadSettingText(QStringLiteral("EmailName"));
+    UseStandardSection();
+
+    if (s.portText.isEmpty()) s.portText = QStringLiteral("25");
+    bool ok = false;
+    const int port = s.portText.toInt(&ok);
+    s.account.port = ok && port > 0 && port < 65536 ? port : 0;
+    return s;
+}
+
+QString ReportSubject(int status, const QString& database, const QString& server) {
+    return WithoutLineBreaks(QStringLiteral("Dumpvakt: ") + StatusWords(status) + QStringLiteral(" - database ") +
+                             database + QStringLiteral(" på ") + server + QStringLiteral(" (status ") +
+                             QString::number(status) + u')');
+}
+
+QByteArray EncodedHeaderText(const QString& text) {
+    const QString cleaned = WithoutLineBreaks(text);
+    if (IsAscii(cleaned)) return cleaned.toLatin1();
+    const QByteArray bytes = cleaned.toUtf8();
+    QByteArray encoded;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = std::min(bytes.size(), start + kEncodedWordBytes);
+        // Never split a character: back up to the first byte of a UTF-8 sequence.
+        while (end < bytes.size() && end > start && (uchar(bytes[end]) & 0xC0) == 0x80) --end;
+        if (!encoded.isEmpty()) encoded += "\r\n ";
+        encoded += "=?UTF-8?B?" + bytes.mid(start, end - start).toBase64() + "?=";
+        start = end;
+    }
+    return encoded;
+}
+
+QByteArray QuotedPrintableBody(const QString& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString normalised = text;
+    normalised.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    normalised.replace(u'\r', u'\n');
+    const QList<QByteArray> lines = normalised.toUtf8().split('\n');
+    QByteArray body;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        int column = 0;
+        for (qsizetype j = 0; j < line.size(); ++j) {
+            const uchar b = uchar(line[j]);
+            const bool last = j == line.size() - 1;
+            QByteArray token;
+            if ((b >= 33 && b <= 126 && b != '=') || ((b == ' ' || b == '\t') && !last)) {
+                token = QByteArray(1, char(b));
+            } else {
+                token = QByteArray("=") + kHex[b >> 4] + kHex[b & 15];
+            }
+            // Room for the soft break's "=" at the end of a full line.
+            if (column + token.size() > kQuotedPrintableLine - 1) {
+                body += "=\r\n";
+                column = 0;
+            }
+            body += token;
+            column += int(token.size());
+        }
+        if (i + 1 < lines.size()) body += "\r\n";
+    }
+    if (!body.endsWith("\r\n")) body += "\r\n";
+    return body;
+}
+
+QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, const QStringList& to,
+                         const QString& subject, const QString& body, const QDateTime& date) {
+    QByteArray message;
+    message += "Date: " + date.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
+    message += "From: " + FromHeader(fromAddress, fromName) + "\r\n";
+    message += "To: " + to.join(QStringLiteral(",\r\n ")).toLatin1() + "\r\n";
+    message += "Subject: " + EncodedHeaderText(subject) + "\r\n";
+    const QString domain = fromAddress.mid(fromAddress.indexOf(u'@') + 1);
+    message += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
+               domain.toLatin1() + ">\r\n";
+    message += "MIME-Version: 1.0\r\n";
+    message += "Content-Type: text/plain; charset=UTF-8\r\n";
+    message += "Content-Transfer-Encoding: quoted-printable\r\n";
+    message += "\r\n";
+    message += QuotedPrintableBody(body);
+    return message;
+}
+
+int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server) {
+    RunReportSettings s = ReadRunReportSettings();
+    if (status == 0 && !s.reportOnSuccess) return status;
+
+    if (s.account.server.isEmpty()) {
+        if (s.externalProgram) {
+            WriteLog(kReportPrefix +
+                     QStringLiteral("Ingen rapport sendt: epostprogram er valt til sending, og ingen SMTP-tenar er sett opp."));
+            return status;
+        }
+        return Failed(status, QStringLiteral("ingen SMTP-tenar er sett opp."));
+    }
+    if (s.account.port == 0) return Failed(status, QStringLiteral("ugyldig SMTP-port \"") + s.portText + u'"');
+
+    QStringList recipients;
+    for (const QString& address : s.recipients) {
+        if (IsPlainMailAddress(address))
+            recipients << address;
+        else
+            TellFailure(QStringLiteral("ugyldig mottakaradresse \"") + WithoutLineBreaks(address) + u'"');
+    }
+    if (recipients.isEmpty()) return Failed(status, QStringLiteral("ingen mottakar (SQL_ReportTo, AdministratorEmails)."));
+
+    // The sender: the mail settings' address, else the person who logged on, else the first
+    // recipient.
+    QString from = s.fromAddress;
+    if (!IsPlainMailAddress(from)) from = LogonUser().Email.trimmed();
+    if (!IsPlainMailAddress(from)) from = recipients.first();
+
+    OutgoingMail mail;
+    mail.from = from;
+    mail.to = recipients;
+    mail.message = ReportMessage(from, s.fromName, recipients, ReportSubject(status, database, server), runLog,
+                                 QDateTime::currentDateTime());
+    try {
+        SendSmtpMail(s.account, mail);
+    } catch (const MailError& e) {
+        return Failed(status, QString::fromUtf8(e.what()));
+    }
+    WriteLog(kReportPrefix + QStringLiteral("Rapport sendt til ") + recipients.join(QStringLiteral(", ")));
+    return status;
+}
+
+void KeepRunLogForReport(const QStringList& lines) { KeptLines() += lines; }
+
+void ReportAutomaticRun() {
+    QStringList lines = KeptRunLog();
+    if (lines.isEmpty()) {
+        // Ended before the backup (a refused logon): this run's program log lines tell why.
+        const QStringList& log = TheProgramLog().LogLines();
+        qsizetype start = log.size();
+        while (start > 0 && !log.at(start - 1).contains(QStringLiteral(" START: "))) --start;
+        if (start > 0) lines = log.mid(start - 1);
+    }
+    const int status = ProgramExitCode();
+    if (lines.isEmpty())
+        lines << QStringLiteral("Køyringa enda med status ") + QString::number(status) +
+                     QStringLiteral(" før backupen; programloggen er slått av (LogToFile), så han seier ikkje kvifor.");
+    // A run that ended on the quit question has set the program-ending flag, under which text
+    // settings read empty; the report still needs the mail settings, so for its reading the
+    // settings file ignores the flag.
+    SettingsFile& settings = CurrentSettings();
+    settings.SetClosingCheck(nullptr);
+    struct FlagBack {
+        SettingsFile& file;
+        ~FlagBack() { file.SetClosingCheck(&ProgramClosing); }
+    } flagBack{settings};
+    // A connection that never came up names nothing; the logon's parameters then do.
+    QString database = BackupSession::CurrentDatabaseName();
+    if (database.isEmpty()) database = DbDatabase();
+    QString server = BackupSession::ServerHost();
+    if (server.isEmpty()) server = DbServer();
+    const int reported = SendRunReport(status, lines.join(QStringLiteral("\r\n")), database, server);
+    if (reported != status) RequestProgramExit(reported);
+}
+
+const QStringList& KeptRunLog() { return KeptLines(); }
+
+}  // namespace dumpvakt
