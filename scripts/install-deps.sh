@@ -14,6 +14,7 @@ PACKAGES=(
   hyperfine time
   fonts-dejavu-core
   poppler-utils
+  qt6-translations-l10n
 )
 
 missing=()
