@@ -16,6 +16,7 @@ PACKAGES=(
   poppler-utils
   libcurl4-openssl-dev ca-certificates
   python3-aiosmtpd openssl
+  qt6-translations-l10n
 )
 
 missing=()

@@ -16,6 +16,7 @@
 #include "database/shared_database.h"
 #include "dump/general_error_report.h"
 #include "environment/reporter.h"
+#include "environment/settings.h"
 #include "environment/shell_open.h"
 #include "environment/startup.h"
 #include "ui/display_mode.h"
@@ -45,24 +46,30 @@ int main(int argc, char** argv) {
     SetShellOpenHandler([](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); });
     PublishDesktopGeometry();
 
+    const bool automatic = arguments.value(0) == QLatin1String("auto");
     BasicSetup();
     LogSetup();
     try {
         EnvironmentSetup(arguments);
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));
+        // Nobody can set right what went wrong before the backup: the run ends here, its reason
+        // on standard error and in the program log.
+        if (automatic) RequestProgramExit(1);
     }
     PrepareConnection();
     ConnectProgramWindows();
 
-    RunProgramWindows(app);
+    if (!ProgramExitRequested()) RunProgramWindows(app);
     // The unattended run tells the administrators how it ended, while its connection and settings
     // are still there to name the database and find the mail server.
-    if (arguments.value(0) == QLatin1String("auto")) ReportAutomaticRun();
+    if (automatic) ReportAutomaticRun();
 
     FinishConnection();
     SettingsCleanup();
     LogCleanup();
     BasicCleanup();
+    // A settings save that failed did not stop the unattended run, but the run is not clean.
+    if (automatic && SettingsSaveFailed()) RequestProgramExit(2);
     return ProgramExitCode();
 }

@@ -5,11 +5,15 @@
 #include "backup/file_name_component.h"
 #include "backup/run_report_mail.h"
 #include "backup/server_database_list.h"
+#include "backup/saved_table_marks.h"
 #include "backup/table_marks.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "dump/name_quoting.h"
+#include "environment/atomic_file.h"
+#include "environment/program_log.h"
+#include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
@@ -18,6 +22,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <iostream>
+
 namespace dumpvakt {
 
 namespace {
@@ -25,7 +32,6 @@ namespace {
 const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
 const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
-const QString kTablesMarkKey = QStringLiteral("SQLBackupTablesMark");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
@@ -57,8 +63,11 @@ QString BackupSession::ServerHost() {
     return connection ? QString::fromStdString(connection->HostName()) : DbServer();
 }
 
+bool BackupSession::AutomaticMode() { return ProgramArguments().value(0) == QLatin1String("auto"); }
+
 bool BackupSession::Show() {
     if (!LogonWhenNotConnected(kAdministratorLogonTitle)) return false;
+    logonDatabase_ = CurrentDatabaseName();
     if (IsAdministratorAddress(LogonUser().Email, kBackupAdministratorCount)) {
         adminMode_ = true;
         display_.adminPanelVisible = true;
@@ -72,7 +81,11 @@ bool BackupSession::Show() {
     LoadDatabase();
     if (ProgramExitRequested()) return false;
     if (adminMode_ && !display_.databases.isEmpty()) {
-        eDatabaseCloseUp(0);
+        // A person starts on the server's first database; the unattended run stays on the saved
+        // logon's database, so that a database created on the server never takes over the nightly
+        // backup.
+        const int index = AutomaticMode() ? int(display_.databases.indexOf(logonDatabase_)) : 0;
+        if (index >= 0) eDatabaseCloseUp(index);
         if (ProgramExitRequested()) return false;
     }
     display_.logFileButtonEnabled = QFileInfo::exists(LogFileName());
@@ -80,7 +93,7 @@ bool BackupSession::Show() {
     return true;
 }
 
-void BackupSession::Close() { WriteSettingText(kTablesMarkKey, MarksFromTicks(display_.ticks)); }
+void BackupSession::Close() { WriteSavedTableMarks(display_.tables, display_.ticks); }
 
 void BackupSession::RefreshDatabases() {
     display_.databases = SharedServerDatabases();
@@ -92,7 +105,8 @@ void BackupSession::LoadDatabase() {
     SetDocumentLayout(names.contains(QStringLiteral("document_blob")), names.contains(QStringLiteral("document_blob_1")));
     display_.databaseText = CurrentDatabaseName();
     display_.tables = names;
-    display_.ticks = TicksFromMarks(ReadSettingText(kTablesMarkKey), names.size());
+    // Unattended, a table that has no mark yet (created since the marks were saved) is backed up.
+    display_.ticks = ReadSavedTableMarks(names, AutomaticMode());
     display_.selectedTable = -1;
     display_.headerText = kBackupHeaderText + ServerHost();
     Changed(kDatabasesChanged | kTablesChanged | kSelectionChanged | kHeaderChanged);
@@ -153,6 +167,7 @@ void BackupSession::BackupSQL() {
     }
     lastRun_.started = true;
 
+    ReturnToShownDatabase();
     tableDump_.SetConnection(SharedConnection());
     const QString database = CurrentDatabaseName();
     const QString host = ServerHost();
@@ -182,37 +197,79 @@ bool BackupSession::BackupOneTable(int index) {
     ++lastRun_.ticked;
     {
         BusyPointer busy;
+        ReturnToShownDatabase();
+        if (ProgramExitRequested()) return false;
         tableDump_.TableNames.Clear();
         tableDump_.TableNames.Add(ListedName(table));
         const QString fileName = TableScriptFile(display_.backupFolder, FileNameComponent(table));
         log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
         try {
             tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString());
+            ++lastRun_.written;
         } catch (const std::exception& e) {
-            // The error ends the run; the run log keeps what happened.
-            ++lastRun_.failed;
-            log_.Log(QStringLiteral("FEIL: Backup av ") + table + QStringLiteral(" feila: ") + QString::fromUtf8(e.what()));
-            throw;
+            RecordTableFailure(table, e);
         }
-        ++lastRun_.written;
     }
     CurrentReporter().ProcessOneEvent();
     return !backupStopped_;
 }
 
+// Another window may have switched the shared connection (the restore window of an administrator
+// does): the files of this backup must hold the tables of the database it shows.
+void BackupSession::ReturnToShownDatabase() {
+    const QString shown = display_.databaseText;
+    MySqlConnection* connection = SharedConnection();
+    if (shown.isEmpty() || !connection || ProgramClosing()) return;
+    const QString current = connection->IsConnected() ? CurrentDatabaseName() : QString();
+    if (current == shown) return;
+    log_.Log(QStringLiteral("Tilkoplinga var på databasen ") + current + QStringLiteral(", skiftar tilbake til ") +
+             shown);
+    DbDatabase() = shown;
+    DisconnectDatabase();
+    ConnectDatabase();
+    const QStringList& names = ServerTableNames();
+    SetDocumentLayout(names.contains(QStringLiteral("document_blob")), names.contains(QStringLiteral("document_blob_1")));
+}
+
+// A table that cannot be read ends only its own file: the run goes on with the next table.
+void BackupSession::RecordTableFailure(const QString& table, const std::exception& error) {
+    ++lastRun_.failed;
+    lastRun_.failedTables << table;
+    const QString line = QStringLiteral("FEIL: Backup av ") + table + QStringLiteral(" feila: ") + QString::fromUtf8(error.what());
+    log_.Log(line);
+    if (CurrentReporter().Unattended())
+        CurrentReporter().ShowMessage(line);
+    else
+        WriteLog(line);
+}
+
+void BackupSession::LogFailureSummary() {
+    if (lastRun_.failed == 0) return;
+    const QString line = QStringLiteral("FEIL: ") + QString::number(lastRun_.failed) + QStringLiteral(" av ") +
+                         QString::number(lastRun_.ticked) + QStringLiteral(" tabellar feila: ") +
+                         lastRun_.failedTables.join(QStringLiteral(", "));
+    log_.Log(line);
+    CurrentReporter().ShowMessage(line);
+}
+
 void BackupSession::BackupDatabaseClick() {
     RunLogHandlerScope handler(log_);
-    if (backupStopped_)
+    // Named before the run: "Avslutt" during the run makes the text settings read empty.
+    const QString logFile = LogFileName();
+    const bool starts = backupStopped_;
+    if (starts)
         BackupSQL();
     else
         backupStopped_ = true;
     display_.logFileButtonEnabled = false;
     Changed(kButtonsChanged);
-    if (ReadSettingBool(QStringLiteral("SQL_ContinueWithBlobs")) && display_.tables.contains(QStringLiteral("document"))) {
+    if (!ProgramClosing() && ReadSettingBool(QStringLiteral("SQL_ContinueWithBlobs")) &&
+        display_.tables.contains(QStringLiteral("document"))) {
         log_.Log(QStringLiteral("Forset med filer"));
         Button4Click();
     }
-    SaveLog(LogFileName());
+    if (starts) LogFailureSummary();
+    SaveLog(logFile);
     display_.logFileButtonEnabled = true;
     Changed(kButtonsChanged);
 }
@@ -261,12 +318,41 @@ void BackupSession::Label2Click() {
 
 void BackupSession::LogFileButtonClick() { ShellOpen(LogFileName()); }
 
+void BackupSession::Button4Click() {
+    if (documents_.Stopped()) ReturnToShownDatabase();
+    documents_.ButtonClick();
+}
+
+void BackupSession::SaveDocuments() {
+    ReturnToShownDatabase();
+    documents_.SaveDocuments();
+}
+
+void BackupSession::Quit() {
+    backupStopped_ = true;
+    documents_.SetStopped(true);
+    SetProgramClosing();
+}
+
 QString BackupSession::LogFileName() const {
-    return RunLogFileName(ReadSettingText(kStartFolderKey), CurrentDatabaseName(), QDate::currentDate());
+    const QString database = display_.databaseText.isEmpty() ? CurrentDatabaseName() : display_.databaseText;
+    return RunLogFileName(ReadSettingText(kStartFolderKey), database, QDate::currentDate());
 }
 
 void BackupSession::SaveLog(const QString& fileName) {
-    log_.Save(fileName);
+    try {
+        log_.Save(fileName);
+    } catch (const FileError&) {
+        // The run's lines are not lost with their file: the program log keeps them, and an
+        // unattended run writes them to standard error too.
+        const bool unattended = CurrentReporter().Unattended();
+        for (const QString& line : log_.PendingLines()) {
+            WriteLog(line);
+            if (unattended) std::cerr << line.toStdString() << '\n';
+        }
+        if (unattended) std::cerr.flush();
+        throw;
+    }
     Changed(kLogChanged);
 }
 
@@ -276,7 +362,28 @@ void BackupSession::ClearLog() {
 }
 
 int BackupSession::AutomaticRun() {
+    if (!adminMode_ || display_.databases.isEmpty() || !ReadSettingBool(QStringLiteral("SQL_AutoAllDatabases")))
+        return AutomaticDatabaseRun();
+    int status = 0;
+    for (int i = 0; i < display_.databases.size() && !ProgramExitRequested(); ++i) {
+        try {
+            display_.databaseText = display_.databases.at(i);
+            Changed(kDatabasesChanged);
+            eDatabaseCloseUp(i);
+        } catch (const std::exception& e) {
+            CurrentReporter().ReportError(QString::fromUtf8(e.what()));
+            status = 2;
+            continue;
+        }
+        if (ProgramExitRequested()) break;
+        status = std::max(status, AutomaticDatabaseRun());
+    }
+    return status;
+}
+
+int BackupSession::AutomaticDatabaseRun() {
     RunLogHandlerScope handler(log_);
+    const QString logFile = LogFileName();
     int status = 0;
     try {
         BackupSQL();
@@ -298,9 +405,10 @@ int BackupSession::AutomaticRun() {
     const bool documentsExpected = ServerTableNames().contains(QStringLiteral("document"));
     if (documents.failed > 0 || documents.listFailed || (!documents.ran && documentsExpected)) status = 2;
 
+    LogFailureSummary();
     KeepRunLogForReport(log_.Lines());
     try {
-        SaveLog(LogFileName());
+        SaveLog(logFile);
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));
         status = 2;

@@ -15,7 +15,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <exception>
 #include <functional>
 
 #include "backup/backup_display.h"
@@ -41,6 +43,7 @@ public:
         int written = 0;       // files written
         int failed = 0;        // tables the dump writer failed on
         bool stopped = false;  // ended by a stop request
+        QStringList failedTables;
     };
 
     BackupSession();
@@ -78,8 +81,11 @@ public:
     void CheckAlButtonClick();
     void Button2Click();
     void Button3Click();
-    void Button4Click() { documents_.ButtonClick(); }
-    void SaveDocuments() { documents_.SaveDocuments(); }
+    void Button4Click();
+    void SaveDocuments();
+    // "Avslutt": a running table backup or document export stops after its current item, then the
+    // program-ending flag is set. The run's log still goes to the run's day file.
+    void Quit();
     void BackupFolderLabelClick();
     void Label2Click();
     void LogFileButtonClick();
@@ -90,11 +96,15 @@ public:
     void ClearLog();
 
     // The automatic run of "auto": the table backup, the document export, the run log saved to
-    // the day's file. Never waits and never throws: an error ends the part it happened in, is
-    // reported and counts as a failure. The exit status: 0 every ticked table and every document
-    // written; 2 a table or a document failed, no table was ticked or the run log could not be
-    // saved.
+    // the day's file. For an administrator the database is the saved logon's (Show chose it), or,
+    // with the setting "SQL_AutoAllDatabases", every database of the list in turn, each with its
+    // own folders, document export and run log. Never waits and never throws: an error ends the
+    // part it happened in, is reported and counts as a failure. The exit status: 0 every ticked
+    // table and every document written; 2 a table or a document failed, no table was ticked or
+    // the run log could not be saved.
     int AutomaticRun();
+    // Whether the program runs unattended ("auto" as its first argument).
+    static bool AutomaticMode();
 
     // The person's edits.
     void SetTicked(int index, bool ticked);
@@ -114,6 +124,10 @@ private:
     void SetTicks(const QList<bool>& ticks);
     void EndRun();
     bool BackupOneTable(int index);
+    void ReturnToShownDatabase();
+    void RecordTableFailure(const QString& table, const std::exception& error);
+    void LogFailureSummary();
+    int AutomaticDatabaseRun();
     QString PickFolder(const QString& settingKey);
 
     BackupDisplay display_;
@@ -125,6 +139,8 @@ private:
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;
+    // The saved logon's database, which "auto" backs up.
+    QString logonDatabase_;
 };
 
 }  // namespace dumpvakt

@@ -26,7 +26,7 @@ qint64 DataIncluded(const TableQuery& query) {
 
 std::optional<std::uint32_t> PackedCreated(const TableQuery& query) {
     try {
-        return PackDosDateTime(query.FieldByName(QStringLiteral("document_created")).AsDateTime());
+        return PackDocumentDate(query.FieldByName(QStringLiteral("document_created")).AsDateTime());
     } catch (const std::exception&) {
         return std::nullopt;
     }

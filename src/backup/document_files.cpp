@@ -1,5 +1,7 @@
 #include "backup/document_files.h"
 
+#include "environment/atomic_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -51,8 +53,34 @@ QString CleanDocumentName(const QString& name, const QDateTime& now) {
         .arg(time.minute(), 2, 10, QLatin1Char('0'));
 }
 
+QString ShortenFileName(const QString& name, int maxBytes) {
+    if (name.toUtf8().size() <= maxBytes) return name;
+    QString extension;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) {
+        extension = name.mid(dot);
+        // An "extension" that would leave no room for the name itself is part of the name.
+        if (extension.toUtf8().size() > maxBytes / 2) extension.clear();
+    }
+    const QString stem = extension.isEmpty() ? name : name.left(dot);
+    int budget = maxBytes - int(extension.toUtf8().size());
+    QString kept;
+    for (qsizetype i = 0; i < stem.size();) {
+        // One character: a surrogate pair stays whole.
+        const qsizetype length = stem[i].isHighSurrogate() && i + 1 < stem.size() ? 2 : 1;
+        const int bytes = int(QStringView(stem).sliced(i, length).toUtf8().size());
+        if (bytes > budget) break;
+        budget -= bytes;
+        kept += QStringView(stem).sliced(i, length);
+        i += length;
+    }
+    return kept + extension;
+}
+
 QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& now) {
-    return folder + QString::number(id) + u'_' + CleanDocumentName(name, now);
+    const QString prefix = QString::number(id) + u'_';
+    const int room = kMaxFileNameBytes - kAtomicTemporarySuffixBytes - int(prefix.size());
+    return folder + prefix + ShortenFileName(CleanDocumentName(name, now), room);
 }
 
 QString BlobTableFor(qint64 id, bool separateBlobTable, bool numberedBlobTables) {
@@ -77,6 +105,14 @@ QDateTime UnpackDosDateTime(std::uint32_t packed) {
     const QTime t(int((packed >> 11) & 0x1F), int((packed >> 5) & 0x3F), int(packed & 0x1F) * 2);
     if (!d.isValid() || !t.isValid()) return {};
     return QDateTime(d, t);
+}
+
+std::uint32_t PackDocumentDate(const QDateTime& moment) {
+    if (!moment.isValid()) return 0;
+    const QDateTime local = moment.toLocalTime();
+    if (local.date().year() < 1980) return PackDosDateTime(QDateTime(QDate(1980, 1, 1), QTime(0, 0)));
+    if (local.date().year() > 2107) return PackDosDateTime(QDateTime(QDate(2107, 12, 31), QTime(23, 59, 58)));
+    return PackDosDateTime(local);
 }
 
 bool FileDateUnchanged(std::uint32_t filePacked, std::uint32_t documentPacked) {

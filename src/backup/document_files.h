@@ -21,8 +21,16 @@ namespace dumpvakt {
 // dd_mmm_yyyy HH_mm with the Norwegian month abbreviation ("FIL_05_mai_2024 09_07").
 QString CleanDocumentName(const QString& name, const QDateTime& now);
 
-// folder + id + "_" + the cleaned name.
+// The longest file name the file systems take, in bytes.
+inline constexpr int kMaxFileNameBytes = 255;
+
+// folder + id + "_" + the cleaned name, shortened so that the file name and the temporary name it
+// is written under stay within kMaxFileNameBytes: the name part before the extension is cut at a
+// whole character (UTF-8), the id prefix and the extension stay.
 QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& now);
+// `name` cut to at most `maxBytes` bytes of UTF-8 at a whole character, keeping its extension
+// (the text from the last '.') when the extension is short enough to leave room for a stem.
+QString ShortenFileName(const QString& name, int maxBytes);
 
 // The table with the `document_data` of document `id`: "document" without separate blob tables;
 // "document_blob" without numbered ones; otherwise "document_blob" below id 5000 and
@@ -35,6 +43,11 @@ QString BlobTableFor(qint64 id, bool separateBlobTable, bool numberedBlobTables)
 std::uint32_t PackDosDateTime(const QDateTime& moment);
 // The local date and time of a packed value; invalid when the value is not a date.
 QDateTime UnpackDosDateTime(std::uint32_t packed);
+
+// The packed form of a document's date: a date before 1980 (or after 2107), which the packed form
+// cannot hold, is taken as its first (last) moment, so the file gets a date that it keeps and a
+// later export finds the file unchanged.
+std::uint32_t PackDocumentDate(const QDateTime& moment);
 
 // The one-hour rule: the file's packed time equals the document's or is exactly 2048 higher.
 bool FileDateUnchanged(std::uint32_t filePacked, std::uint32_t documentPacked);

@@ -4,6 +4,7 @@
 #include "backup/backup_folders.h"
 #include "backup/file_name_component.h"
 #include "backup/restore_listing.h"
+#include "backup/saved_table_marks.h"
 #include "backup/server_database_list.h"
 #include "backup/table_marks.h"
 #include "backup/window_logon.h"
@@ -24,7 +25,6 @@ const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kNoBlobsKey = QStringLiteral("SQLBackupNoBlobBackup");
 const QString kContinueKey = QStringLiteral("BackupContinueBlob");
-const QString kTablesMarkKey = QStringLiteral("SQLBackupTablesMark");
 const QString kAutoCreateFoldersKey = QStringLiteral("SQLBackupAutoCreateFolders");
 const QString kRestoreFolderKey = QStringLiteral("SQLRestoreFolder");
 const QString kRestoreStartFolderKey = QStringLiteral("SQLRestoreStartFolder");
@@ -93,7 +93,7 @@ bool RestoreSession::Activate() {
 }
 
 void RestoreSession::Close() {
-    WriteSettingText(kTablesMarkKey, MarksFromTicks(display_.ticks));
+    WriteSavedTableMarks(display_.tables, display_.ticks);
     WriteSettingBool(kContinueKey, display_.continueWithDocuments);
     if (restoreAdminMode_) {
         WriteSettingText(kStartFolderKey, AsFolderText(display_.startFolder));

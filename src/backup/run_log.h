@@ -32,6 +32,8 @@ public:
     // Adds "now text".
     void Log(const QString& text);
     const QStringList& Lines() const { return lines_; }
+    // What the next Save would write: the lines an inner save of this run wrote, then the rest.
+    QStringList PendingLines() const { return savedThisRun_ + lines_; }
     // Empties the shown lines (ClearLog).
     void Clear() { lines_.clear(); }
 

@@ -1,5 +1,8 @@
 #include "backup/table_marks.h"
 
+#include <QHash>
+#include <QUrl>
+
 namespace dumpvakt {
 
 namespace {
@@ -18,6 +21,26 @@ QString MarksFromTicks(const QList<bool>& ticks) {
     marks.reserve(ticks.size());
     for (bool ticked : ticks) marks += ticked ? u'1' : u'0';
     return marks;
+}
+
+QString NameMarksFromTicks(const QStringList& names, const QList<bool>& ticks) {
+    QStringList entries;
+    entries.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i)
+        entries << QString(QChar(ticks.value(i) ? u'1' : u'0')) + QString::fromLatin1(QUrl::toPercentEncoding(names.at(i)));
+    return entries.join(u',');
+}
+
+QList<bool> TicksFromNameMarks(const QString& nameMarks, const QStringList& names, bool unmarked) {
+    QHash<QString, bool> marks;
+    for (QStringView entry : QStringView(nameMarks).split(u',', Qt::SkipEmptyParts)) {
+        if (entry.size() < 2 || (entry[0] != u'1' && entry[0] != u'0')) continue;
+        marks.insert(QUrl::fromPercentEncoding(entry.sliced(1).toLatin1()), entry[0] == u'1');
+    }
+    QList<bool> ticks;
+    ticks.reserve(names.size());
+    for (const QString& name : names) ticks << marks.value(name, unmarked);
+    return ticks;
 }
 
 QList<bool> ToggleAllTicks(const QList<bool>& ticks) {

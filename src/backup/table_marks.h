@@ -16,6 +16,13 @@ QList<bool> TicksFromMarks(const QString& marks, qsizetype count);
 // One '1' or '0' per tick, in list order.
 QString MarksFromTicks(const QList<bool>& ticks);
 
+// The marks by table name, kept beside the positional ones so that a table added to or dropped
+// from a database does not shift the marks of the others: one entry per table, '1' or '0' and
+// the percent-encoded name, separated by ','.
+QString NameMarksFromTicks(const QStringList& names, const QList<bool>& ticks);
+// The ticks of `names` from the marks by name; a table without a mark gets `unmarked`.
+QList<bool> TicksFromNameMarks(const QString& nameMarks, const QStringList& names, bool unmarked);
+
 // "Alle": every entry becomes the opposite of the first entry's tick; an empty list stays empty.
 QList<bool> ToggleAllTicks(const QList<bool>& ticks);
 // "*blob*": exactly the entries whose name contains "_blob" are ticked.

@@ -42,7 +42,8 @@ void SetCloudUserLookup(CloudUserLookupFunction lookup) { TheCloudUserLookup() =
 bool LogonWhenNotConnected(const QString& title) {
     if (ConnectionState() == 1) return true;
     if (!ConnectedByLogon(title)) {
-        RequestProgramExit(1);
+        // A person who cancelled the logon has already asked to leave, with status 0.
+        if (!ProgramExitRequested()) RequestProgramExit(1);
         return false;
     }
     FetchUserData();

@@ -6,6 +6,9 @@
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
+#include "environment/settings.h"
+
+#include <algorithm>
 
 namespace dumpvakt {
 
@@ -19,6 +22,18 @@ QStringList ToStringList(const std::vector<std::string>& names) {
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// Why the connect failed, as the client library says it, for the program log and, when nobody
+// is at the screen, standard error. The quit question that follows keeps its own text.
+void ReportConnectFailure(const QString& server, const DatabaseError& error) {
+    const QString line = QStringLiteral("SQLERROR: Kan ikkje kople til ") + server + QStringLiteral(": ") +
+                         QString::fromUtf8(error.what()) + QStringLiteral(" (feilnr. ") +
+                         QString::number(error.errorNumber()) + u')';
+    if (CurrentReporter().Unattended())
+        CurrentReporter().ShowMessage(line);
+    else
+        WriteLog(line);
+}
 
 }  // namespace
 
@@ -48,6 +63,8 @@ bool DatabaseConnection::Connect() {
     MySqlConnectionOptions& options = connection_->Options();
     options.host = Utf8(address.host);
     options.port = address.port;
+    options.tcp = address.explicitPort;
+    options.connectTimeoutSeconds = unsigned(std::max(0, ReadSettingInt(QStringLiteral("SQL_ConnectTimeout"))));
     options.database = Utf8(parameters_.Database);
     options.user = Utf8(parameters_.User);
     options.password = Utf8(parameters_.Password);
@@ -58,7 +75,8 @@ bool DatabaseConnection::Connect() {
              parameters_.Database);
     try {
         connection_->Connect();
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        ReportConnectFailure(parameters_.Server, e);
         const bool quit = CurrentReporter().AskYesNo(
             QStringLiteral("Tilkoplinga til valideringstenaren feila. Det er truleg ikkje nettverksforbindelse. "
                            "Vil du avslutte programmet?"),

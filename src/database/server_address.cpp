@@ -13,7 +13,7 @@ ServerAddress ParseServerAddress(const QString& server) {
     const uint port = address.host.mid(colon + 1).toUInt(&ok);
     if (!ok || port == 0 || port > 65535) return address;
     if (bracketed) host = host.mid(1, host.size() - 2);
-    return ServerAddress{host, port};
+    return ServerAddress{host, port, true};
 }
 
 }  // namespace dumpvakt

@@ -11,6 +11,7 @@ inline constexpr unsigned kDefaultServerPort = 3306;
 struct ServerAddress {
     QString host;
     unsigned port = kDefaultServerPort;
+    bool explicitPort = false;  // the text named the port: connect over TCP to it
 };
 
 // Splits off a trailing ":port" (1..65535). A text that is not host:port (a bare IPv6 address, a

@@ -25,7 +25,18 @@ std::unique_ptr<SharedDatabase>& Instance() {
 
 SharedDatabase& Shared() {
     auto& instance = Instance();
-    if (!instance) instance = std::make_unique<SharedDatabase>();
+    if (!instance) {
+        instance = std::make_unique<SharedDatabase>();
+        // Once per process: the exit's presence statement needs the working day's end as the
+        // settings give it, read before the program-ending flag empties them.
+        static const bool listening = [] {
+            AddProgramClosingListener([] {
+                if (Instance()) Instance()->verification.FixWorkdayEnd();
+            });
+            return true;
+        }();
+        (void)listening;
+    }
     return *instance;
 }
 

@@ -33,6 +33,8 @@ QString UserSettingsFileName(int method, const LogonFields& fields) {
         typed = fields.Email;
         break;
     }
+    // An empty address must not give the hidden file ".ini".
+    if (typed.isEmpty()) typed = u'_';
     return CleanTypedFileName(typed) + QStringLiteral(".ini");
 }
 

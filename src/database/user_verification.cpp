@@ -160,6 +160,7 @@ QString UserVerification::WorkdayEndTime() {
 }
 
 QDateTime UserVerification::WorkdayEnd() {
+    if (fixedEnd_) return *fixedEnd_;
     if (!workDate_) workDate_ = QDate::currentDate();
     const QDateTime end = WorkdayEndAt(*workDate_, WorkdayEndTime(), TimeSeparator());
     return end.isValid() ? end : QDateTime::currentDateTime();

@@ -42,6 +42,10 @@ public:
     QString WorkdayEndTime();
     // Today's end of the working day (the date is fixed at first use); now when unreadable.
     QDateTime WorkdayEnd();
+    // Fixes WorkdayEnd() at its present value. The program does this just before the
+    // program-ending flag is set, since text settings then read empty (which would end every
+    // working day at 00:00 and mark the person as gone).
+    void FixWorkdayEnd() { fixedEnd_ = WorkdayEnd(); }
 
 private:
     void LoadRow(const TableQuery& query);
@@ -51,6 +55,7 @@ private:
     LogonUserRecord& user_;
     WorkScheduleRecord& schedule_;
     std::optional<QDate> workDate_;
+    std::optional<QDateTime> fixedEnd_;
 };
 
 }  // namespace dumpvakt

@@ -65,7 +65,7 @@ void WriteFileAtomically(const QString& requestedPath, const QByteArray& bytes) 
     if (info.isSymLink() && !info.canonicalFilePath().isEmpty()) path = info.canonicalFilePath();
     const QByteArray target = QFile::encodeName(path);
 
-    TemporaryFile temp(target + ".tmp-XXXXXX");
+    TemporaryFile temp(target + kAtomicTemporarySuffix);
     if (!temp.valid()) Fail(path, errno);
 
     const char* data = bytes.constData();

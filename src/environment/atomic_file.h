@@ -26,6 +26,10 @@ private:
     int errorNumber_;
 };
 
+// What the temporary file's name adds to the target's name; a file name must leave room for it.
+inline constexpr char kAtomicTemporarySuffix[] = ".tmp-XXXXXX";
+inline constexpr int kAtomicTemporarySuffixBytes = int(sizeof kAtomicTemporarySuffix) - 1;
+
 // Replaces (or creates) the file at `path` with `bytes` as described above. Throws FileError,
 // leaving no temporary file behind, when any step fails.
 void WriteFileAtomically(const QString& path, const QByteArray& bytes);

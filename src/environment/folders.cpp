@@ -99,7 +99,7 @@ QString GetFolder(const QString& requestedKind) {
         }
     }
     path = WithSlash(ExpandFolderVariables(path));
-    settings.SaveSettings();
+    SaveSettings();
     return path;
 }
 

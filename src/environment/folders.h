@@ -23,7 +23,7 @@ QString SystemTempFolder();
 QString DataFolder();
 
 // The folder of a kind, created when missing, ending in "/". Records the kind in "FOLDERS" when
-// it had to be worked out, and saves the settings file (throws FileError when that fails).
+// it had to be worked out, and saves the settings file (a failed save is reported, SaveSettings).
 QString GetFolder(const QString& kind);
 // Records the folder of a kind in "FOLDERS" ("/" appended when missing); not saved to disk.
 void SetFolder(const QString& kind, const QString& path);

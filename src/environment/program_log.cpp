@@ -7,7 +7,11 @@
 #include "environment/text_codec.h"
 #include "environment/text_file.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <memory>
@@ -35,6 +39,11 @@ QString ProgramLog::FileName() {
 void ProgramLog::ClearLog() {
     const QString line = NowText() + QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog).");
     lines_ = QStringList{line};
+    // The log holds SQL statements and user names: a log file made here is its owner's only, as
+    // every file the program writes is (an existing file keeps its permissions).
+    const QByteArray path = QFile::encodeName(FileName());
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
     TextFile file;
     if (CreateTextFile(file, FileName()) != 0) return;  // reported; there is nothing to write to
     WriteTextLine(file, line);

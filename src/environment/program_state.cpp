@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <vector>
+
 namespace dumpvakt {
 
 namespace {
@@ -24,10 +26,21 @@ ProgramState& State() {
     return state;
 }
 
+std::vector<std::function<void()>>& ClosingListeners() {
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
 }  // namespace
 
 bool ProgramClosing() { return State().closing; }
-void SetProgramClosing() { State().closing = true; }
+void SetProgramClosing() {
+    if (State().closing) return;
+    for (const auto& listener : ClosingListeners()) listener();
+    State().closing = true;
+}
+
+void AddProgramClosingListener(std::function<void()> listener) { ClosingListeners().push_back(std::move(listener)); }
 QString& CaptionArgument() { return State().captionArgument; }
 QString& UserArgument() { return State().userArgument; }
 QString& StartupTrace() { return State().startupTrace; }

@@ -9,12 +9,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace dumpvakt {
 
 // The program-ending flag. Once set it stays set: text settings then read empty, connects and
 // table queries do nothing, and the last settings save at exit is skipped.
 bool ProgramClosing();
 void SetProgramClosing();
+// Runs `listener` once, just before the program-ending flag is first set, while settings still
+// read as they are: what the exit needs from them (the end of the working day) is read there.
+// Listeners stay for the life of the process.
+void AddProgramClosingListener(std::function<void()> listener);
 
 // The value given after "--caption" (the web reader's window title); empty when not given.
 QString& CaptionArgument();

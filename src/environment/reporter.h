@@ -35,6 +35,9 @@ public:
     virtual void ProcessOneEvent() = 0;
     // The general error report: an error that no caller caught, shown with its text.
     virtual void ReportError(const QString& text) = 0;
+    // True when nobody is there to see a message (its text then goes to the program log and
+    // standard error).
+    virtual bool Unattended() const { return false; }
 };
 
 // The program-wide reporter: the installed one, else a built-in unattended one.

@@ -8,6 +8,7 @@
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/regional_format.h"
+#include "environment/reporter.h"
 #include "environment/system_identity.h"
 #include "environment/temporary_files.h"
 
@@ -27,6 +28,7 @@ struct SettingsState {
     std::unique_ptr<SettingsFile> file = std::make_unique<SettingsFile>();
     QString folder;
     bool newSettingsFile = false;
+    QString firstSaveFailure;
 };
 
 SettingsState& State() {
@@ -66,15 +68,16 @@ void WriteStamp(SettingsFile& file, const QString& prefix) {
     for (const auto& [key, value] : values) file.WriteSettingText(prefix + key, value);
 }
 
-// A save at exit: a failure is told in the log and on standard error, and the exit goes on.
-void SaveAtExit() {
-    try {
-        CurrentSettings().SaveSettings();
-    } catch (const FileError& e) {
-        const QString line = QStringLiteral("FEIL: Kunne ikke lagre innstillingene: ") + QString::fromLocal8Bit(e.what());
-        WriteLog(line);
-        std::cerr << line.toStdString() << std::endl;
-    }
+// A failed save: the program log and standard error every time, and a person at the screen is
+// told once (a read-only or full settings folder fails every save of the run).
+void ReportSaveFailure(const FileError& e) {
+    SettingsState& state = State();
+    const QString line = QStringLiteral("FEIL: Kunne ikke lagre innstillingene: ") + QString::fromLocal8Bit(e.what());
+    const bool first = state.firstSaveFailure.isEmpty();
+    if (first) state.firstSaveFailure = line;
+    WriteLog(line);
+    std::cerr << line.toStdString() << std::endl;
+    if (first && !CurrentReporter().Unattended()) CurrentReporter().ShowMessage(line);
 }
 
 }  // namespace
@@ -95,7 +98,15 @@ QString ReadSettingPath(const QString& key) { return CurrentSettings().ReadSetti
 void WriteSettingText(const QString& key, const QString& value) { CurrentSettings().WriteSettingText(key, value); }
 void WriteSettingBool(const QString& key, bool value) { CurrentSettings().WriteSettingBool(key, value); }
 void WriteSettingInt(const QString& key, int value) { CurrentSettings().WriteSettingInt(key, value); }
-void SaveSettings() { CurrentSettings().SaveSettings(); }
+void SaveSettings() {
+    try {
+        CurrentSettings().SaveSettings();
+    } catch (const FileError& e) {
+        ReportSaveFailure(e);
+    }
+}
+bool SettingsSaveFailed() { return !State().firstSaveFailure.isEmpty(); }
+QString FirstSettingsSaveFailure() { return State().firstSaveFailure; }
 
 void LoadRecentList(const QString& listName, QStringList& target) { CurrentSettings().LoadRecentList(listName, target); }
 void AddRecentEntry(const QString& listName, const QString& value) { CurrentSettings().AddRecentEntry(listName, value); }
@@ -215,7 +226,7 @@ void CloseSettings() {
         state.file->WriteSettingBool(QStringLiteral("TemperaryAutoLogon"), false);
         state.file->WriteSettingText(QStringLiteral("LogonIniFile"), UserSettingsFile());
     }
-    SaveAtExit();
+    SaveSettings();
 
     OpenSettingsFile(path);
     try {
@@ -227,7 +238,7 @@ void CloseSettings() {
         WriteLog(line);
         std::cerr << line.toStdString() << std::endl;
     }
-    if (!ProgramClosing() && !state.file->IsReadOnly()) SaveAtExit();
+    if (!ProgramClosing() && !state.file->IsReadOnly()) SaveSettings();
     state.file = std::make_unique<SettingsFile>();
 }
 

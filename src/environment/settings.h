@@ -49,8 +49,14 @@ QString ReadSettingPath(const QString& key);
 void WriteSettingText(const QString& key, const QString& value);
 void WriteSettingBool(const QString& key, bool value);
 void WriteSettingInt(const QString& key, int value);
-// Writes the current settings file to disk. Throws FileError.
+// Writes the current settings file to disk. A save that fails never ends what the program is
+// doing: the failure is written to the program log and standard error (and shown once to a
+// person at the screen), SettingsSaveFailed() becomes true, and the in-memory copy stays as it
+// is. Every save of a settings file goes this way (switching files, GetFolder, the exit).
 void SaveSettings();
+// Whether a settings save of this run has failed; the first failure's text (empty when none).
+bool SettingsSaveFailed();
+QString FirstSettingsSaveFailure();
 
 // Makes the file at `path` current: read, stamped, frame repaired, first-run defaults.
 void OpenSettingsFile(const QString& path);

@@ -39,6 +39,8 @@ void EnvironmentSetup(const QStringList& arguments) {
     Trace(" kq_reg_Stop: ");
     UseDesktopColourSchemeB();
 
+    // A settings save that failed before the log existed is written to it below.
+    const bool saveFailedBeforeLog = SettingsSaveFailed();
     ProgramLog& log = TheProgramLog();
     log.ClearLines();
     log.SetLogToFile(ReadSettingBool(QStringLiteral("LogToFile")));
@@ -50,6 +52,7 @@ void EnvironmentSetup(const QStringList& arguments) {
     WriteLog(QStringLiteral("INIFIL: ") + SettingsPath());
     WriteLog(QStringLiteral("BRUKER: ") + CurrentUserName());
     if (log.VerboseLogging()) WriteLog(LoginText());
+    if (saveFailedBeforeLog) WriteLog(FirstSettingsSaveFailure());
 
     if (switches.createFolderTree) CreateFolderTree();
 }

@@ -20,7 +20,7 @@ void BasicSetup();
 void LogSetup();
 // Desktop bounds, switches, the settings file, the program log and its first lines, and the
 // folder tree for "-install". `arguments` are the command-line arguments after the program
-// name. Throws FileError when switching to the logon settings file cannot save the start file.
+// name. A settings save that fails here is reported and set-up goes on (SaveSettings).
 void EnvironmentSetup(const QStringList& arguments);
 
 // Writes the settings back (CloseSettings); failures are reported, never thrown.

@@ -56,7 +56,17 @@ bool IsValidUtf8(QByteArrayView bytes) {
 QString DecodeTextFile(QByteArrayView bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
     if (IsValidUtf8(bytes)) return QString::fromUtf8(bytes);
-    return DecodeWindows1252(bytes);
+    // One stray byte from an older program must not turn the file's other UTF-8 values into
+    // mojibake: each line is decoded on its own (line ends are ASCII in both forms).
+    QString text;
+    text.reserve(bytes.size());
+    while (!bytes.isEmpty()) {
+        const qsizetype end = bytes.indexOf('\n');
+        const QByteArrayView line = end < 0 ? bytes : bytes.first(end + 1);
+        text += IsValidUtf8(line) ? QString::fromUtf8(line) : DecodeWindows1252(line);
+        bytes = bytes.sliced(line.size());
+    }
+    return text;
 }
 
 }  // namespace dumpvakt

@@ -21,8 +21,8 @@ QByteArray EncodeWindows1252(QStringView text);
 // True when `bytes` is valid UTF-8 (an empty text is).
 bool IsValidUtf8(QByteArrayView bytes);
 
-// A whole file's bytes as text: UTF-8 (a leading byte-order mark dropped) when valid, otherwise
-// Windows-1252.
+// A whole file's bytes as text: UTF-8 (a leading byte-order mark dropped) when valid; otherwise
+// line by line, each line UTF-8 when it is valid UTF-8 and Windows-1252 when it is not.
 QString DecodeTextFile(QByteArrayView bytes);
 
 }  // namespace dumpvakt

@@ -23,6 +23,7 @@ public:
     void SetBusy(bool busy) override;
     void ProcessOneEvent() override;
     void ReportError(const QString& text) override;
+    bool Unattended() const override { return true; }
 
 private:
     void Emit(const QString& line);

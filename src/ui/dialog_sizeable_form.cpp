@@ -1,5 +1,7 @@
 #include "ui/dialog_sizeable_form.h"
 
+#include <QLayout>
+
 #include "environment/desktop_colours.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
@@ -154,6 +156,10 @@ void TDialogSizeableForm::FormShow() {
     TDialogForm::FormShow();
     if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     AdjustBorder();
+    // However small a saved or default frame is, the window's controls and its header stay whole:
+    // the smallest size is the one its layout needs, also after controls appear or grow.
+    if (QLayout* frame = layout()) frame->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 bool TDialogSizeableForm::FormKeyDown(QKeyEvent* event) {

@@ -2,12 +2,27 @@
 
 #include "environment/reporter.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <exception>
 
 namespace dumpvakt {
 
 DumpvaktApplication::DumpvaktApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Dumpvakt"));
+    InstallQtTranslation(*this);
+}
+
+QTranslator* InstallQtTranslation(QCoreApplication& app) {
+    // Qt's own dialogs (the folder picker, the printer dialog) speak the program's language.
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral("qtbase_nn"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 QString CurrentExceptionText() {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+class QTranslator;
+
 namespace dumpvakt {
 
 class DumpvaktApplication : public QApplication {
@@ -15,6 +17,11 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// Loads Qt's Nynorsk translation (qtbase_nn.qm from Qt's translations folder) into `app`, so
+// that Qt's own dialogs speak the program's language. The installed translator (owned by `app`),
+// or null when the translation is not installed.
+QTranslator* InstallQtTranslation(QCoreApplication& app);
 
 // The text of the exception being handled (inside a catch block): the message of a standard
 // exception, else a general Norwegian text.

@@ -52,7 +52,8 @@ TInputForm::TInputForm(const QString& question, const QString& defaultValue, boo
 
     HeaderLabel->setText(question);
     const QRect screen = CurrentScreenLayout().Screen();
-    resize(InputPromptWidth(question, fontMetrics().horizontalAdvance(question), CloseImage->width(),
+    // Measured in the header's own (larger) font, the one the question is drawn in.
+    resize(InputPromptWidth(question, HeaderLabel->fontMetrics().horizontalAdvance(question), CloseImage->width(),
                             screen.width()),
            height());
     if (question == QStringLiteral("Utfør SQL:"))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QFile>
 
 #include "backup/administrator_addresses.h"
 #include "backup/document_files.h"
@@ -34,6 +35,15 @@ TEST(TableMarks, ReadWriteAndButtons) {
         EXPECT_EQ(TicksFromMarks(QString::fromLatin1(c.marks), c.count), Ticks(c.ticks)) << c.marks;
     }
     EXPECT_EQ(MarksFromTicks(Ticks("10110")), QStringLiteral("10110"));
+
+    // By name: a table added since the marks were saved shifts nothing; names with the separator
+    // characters survive; a table without a mark gets the caller's choice.
+    const QStringList saved = {"a", "b,c", "d%e", "ø"};
+    const QString byName = NameMarksFromTicks(saved, Ticks("1010"));
+    const QStringList now = {"a", "aa_new", "b,c", "d%e", "ø"};
+    EXPECT_EQ(TicksFromNameMarks(byName, now, false), Ticks("10010"));
+    EXPECT_EQ(TicksFromNameMarks(byName, now, true), Ticks("11010"));
+    EXPECT_EQ(TicksFromNameMarks(QString(), now, true), Ticks("11111"));
 
     EXPECT_EQ(ToggleAllTicks(Ticks("100")), Ticks("000"));
     EXPECT_EQ(ToggleAllTicks(Ticks("011")), Ticks("111"));
@@ -124,6 +134,29 @@ TEST(DocumentFiles, NamesFromIdAndCleanedName) {
     EXPECT_EQ(CleanDocumentName("?", QDateTime(QDate(2023, 12, 24), QTime(23, 59))), "FIL_24_des_2023 23_59");
 }
 
+TEST(DocumentFiles, NamesTooLongForTheFileSystemAreCutAtWholeCharacters) {
+    struct Case {
+        QString name;
+        int maxBytes;
+        QString kept;
+    };
+    const QString oes = QString(300, u'ø');
+    for (const Case& c : {Case{"a.pdf", 10, "a.pdf"}, Case{oes + ".pdf", 20, QString(8, u'ø') + ".pdf"},
+                          Case{oes + ".pdf", 21, QString(8, u'ø') + ".pdf"}, Case{"ab€.txt", 8, "ab.txt"},
+                          Case{"x." + QString(300, u'a'), 10, "x.aaaaaaaa"},
+                          Case{QString::fromUtf8("😀😀.txt"), 9, QString::fromUtf8("😀.txt")}}) {
+        const QString kept = ShortenFileName(c.name, c.maxBytes);
+        EXPECT_EQ(kept, c.kept) << c.name.left(20).toStdString();
+        EXPECT_LE(kept.toUtf8().size(), c.maxBytes);
+    }
+    // The whole file name and its temporary name fit; the id stays in front.
+    const QString file = DocumentFileName("/d/", 123456, oes + ".pdf", QDateTime::currentDateTime());
+    const QByteArray name = QFile::encodeName(file.mid(3));
+    EXPECT_LE(name.size() + kAtomicTemporarySuffixBytes, kMaxFileNameBytes);
+    EXPECT_TRUE(name.startsWith("123456_øø"));
+    EXPECT_TRUE(name.endsWith("ø.pdf"));
+}
+
 TEST(DocumentFiles, BlobTableByLayoutAndId) {
     struct Case {
         qint64 id;
@@ -147,6 +180,11 @@ TEST(DocumentFiles, PackedDatesAndTheOneHourRule) {
     EXPECT_EQ(PackDosDateTime(QDateTime(QDate(1979, 12, 31), QTime(23, 0))), 0u);
     EXPECT_EQ(PackDosDateTime(QDateTime()), 0u);
     EXPECT_FALSE(UnpackDosDateTime(0).isValid());
+    // A document's date outside what the packed form holds becomes its nearest moment, so a file
+    // keeps a date that a later export finds unchanged.
+    EXPECT_EQ(PackDocumentDate(QDateTime(QDate(1975, 5, 17), QTime(12, 0))),
+              PackDosDateTime(QDateTime(QDate(1980, 1, 1), QTime(0, 0))));
+    EXPECT_EQ(PackDocumentDate(moment), packed);
 
     EXPECT_TRUE(FileDateUnchanged(packed, packed));
     EXPECT_TRUE(FileDateUnchanged(packed + 2048, packed));

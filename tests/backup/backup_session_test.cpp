@@ -11,6 +11,7 @@
 
 #include "backup_fixture.h"
 #include "database/program_exit.h"
+#include "environment/program_state.h"
 
 namespace dumpvakt {
 namespace {
@@ -86,6 +87,33 @@ TEST_F(BackupSessionTest, AStopDuringTheThirdOfFiveTablesEndsTheRunAfterIt) {
                            " SQL-dump: " + scripts + "t2.sql", " SQL-dump: " + scripts + "t3.sql", "Avbrudd",
                            "Backup av databasen " + database + on + " er ferdig"}));
     EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+}
+
+// "Avslutt" during a run: the run stops after its current table and its run log still goes to
+// the day's file beside the run's other files, though the closing flag empties text settings.
+TEST_F(BackupSessionTest, QuittingDuringARunStopsItAndKeepsItsRunLog) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_quit");
+    for (const char* t : {"t1", "t2", "t3"}) CreateTable(db.connection(), t);
+    testing::ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    const QString scripts = Folder("start/" + QString::fromStdString(db.name()) + "/Backup_SQL");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "111");
+    WriteSettingBool("SQL_ContinueWithBlobs", true);
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    said_.onEvent = [&] {
+        if (!ProgramClosing()) session_.Quit();
+    };
+    session_.BackupDatabaseClick();
+    EXPECT_TRUE(ProgramClosing());
+    EXPECT_TRUE(Exists(scripts + "t1.sql"));
+    EXPECT_FALSE(Exists(scripts + "t2.sql"));
+    const QStringList day = FileTexts(DayFile(start, db.name()));
+    ASSERT_GE(day.size(), 3) << day.join('\n').toStdString();
+    EXPECT_EQ(day[2], QStringLiteral("Avbrudd"));
+    EXPECT_TRUE(day.last().endsWith(" er ferdig")) << day.last().toStdString();
 }
 
 TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
@@ -264,6 +292,19 @@ TEST_F(BackupSessionTest, ALogonThatFindsNoServerEndsTheProgram) {
     EXPECT_EQ(ProgramExitCode(), 1);
 }
 
+// Cancel in the logon window ends the program as the person asked: with status 0.
+TEST_F(BackupSessionTest, ACancelledLogonEndsWithStatusZero) {
+    SetLogonWindow([](const QString&, int) {
+        SetProgramClosing();
+        RequestProgramExit(0);
+        return 0;
+    });
+    PrepareConnection();
+    EXPECT_FALSE(session_.Show());
+    EXPECT_TRUE(ProgramExitRequested());
+    EXPECT_EQ(ProgramExitCode(), 0);
+}
+
 TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "bk_auto");
@@ -284,18 +325,24 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     QStringList day = FileTexts(DayFile(start, db.name()));
     EXPECT_EQ(day.last(), QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
 
-    // A table the writer fails on (dropped since the list was read) ends the run; the old file
-    // stays, the document export still runs, and the run log and the status tell it.
+    // A table the writer fails on (dropped since the list was read) is reported and the run goes
+    // on with the next table; the old file stays, the document export still runs, and the run log
+    // ends with the tables that failed.
     db.connection().Execute("DROP TABLE b");
+    QFile::remove(scripts + "gone.sql");
     EXPECT_EQ(session_.AutomaticRun(), 2);
-    ASSERT_EQ(said_.errors.size(), 1);
-    EXPECT_TRUE(said_.errors[0].contains("doesn't exist")) << said_.errors[0].toStdString();
+    EXPECT_TRUE(said_.errors.isEmpty());
+    EXPECT_EQ(said_.messages, QStringList{"FEIL: 1 av 3 tabellar feila: b"});
     EXPECT_TRUE(ReadText(scripts + "b.sql").contains("DROP TABLE IF EXISTS b;"));
+    EXPECT_TRUE(QFile::exists(scripts + "gone.sql"));
     day = FileTexts(DayFile(start, db.name()));
-    ASSERT_EQ(day.size(), 5) << day.join('\n').toStdString();
+    ASSERT_EQ(day.size(), 8) << day.join('\n').toStdString();
     EXPECT_EQ(day[2], " SQL-dump: " + scripts + "b.sql");
     EXPECT_TRUE(day[3].startsWith("FEIL: Backup av b feila: ")) << day[3].toStdString();
-    EXPECT_EQ(day[4], QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
+    EXPECT_TRUE(day[3].contains("doesn't exist")) << day[3].toStdString();
+    EXPECT_EQ(day[4], " SQL-dump: " + scripts + "gone.sql");
+    EXPECT_EQ(day[6], QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
+    EXPECT_EQ(day[7], QStringLiteral("FEIL: 1 av 3 tabellar feila: b"));
 
     // Nothing ticked is no backup.
     WriteSettingText("SQLBackupTablesMark", "000");

@@ -73,6 +73,8 @@ TEST(TextCodec, Windows1252BothWaysAndFileDecodingFallsBack) {
     EXPECT_EQ(EncodeWindows1252(u"aΩ😀b"), QByteArray("a??b"));
     EXPECT_EQ(DecodeTextFile("\xEF\xBB\xBFp\xC3\xA5"), QStringLiteral("på"));
     EXPECT_EQ(DecodeTextFile("p\xE5 \x80"), QStringLiteral("på €"));  // not UTF-8: Windows-1252
+    // One stray byte spoils only its own line: the UTF-8 values of the others stay intact.
+    EXPECT_EQ(DecodeTextFile("a=p\xC3\xA5\r\nb=p\xE5\r\nc=\xE2\x82\xAC"), QStringLiteral("a=på\r\nb=på\r\nc=€"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QRegularExpression>
 
 namespace dumpvakt {
@@ -86,6 +87,9 @@ TEST(ProgramLog, ClearLogEmptiesFileAndLinesToOneLineWhateverLogToFileSays) {
     EXPECT_TRUE(kDated.match(log.LogLines()[0]).hasMatch());
     EXPECT_EQ(log.LogLines()[0].mid(19), QStringLiteral(" LOGGFIL TØMT (TextFile.ClearLog)."));
     EXPECT_EQ(TempDir::ReadFile(dir.path() / "x.log"), log.LogLines()[0].toStdString() + "\r\n");
+    ProgramLog fresh(PathIn(dir, "new.log"));
+    fresh.ClearLog();
+    EXPECT_EQ(QFile::permissions(PathIn(dir, "new.log")), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     RecordingReporter::Record record;
     ScopedReporter reporter(std::make_unique<RecordingReporter>(&record));

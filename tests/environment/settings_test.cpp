@@ -1,8 +1,10 @@
 #include "environment/atomic_file.h"
 #include "environment/desktop_colours.h"
 #include "environment/program_log.h"
+#include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment_fixture.h"
+#include "recording_reporter.h"
 
 #include <gtest/gtest.h>
 
@@ -160,7 +162,38 @@ TEST_F(SettingsStartAndExit, ExitRecordsTheLogonSavesAndDiscardsTheCopy) {
     EXPECT_EQ(Stored(path, "Email", "Mail"), QStringLiteral("kari@firma.no"));
     EXPECT_NE(Stored(path, "INI_SELF", "MODIFIED_TIME"), QStringLiteral("<missing>"));
     EXPECT_TRUE(CurrentSettings().Path().isEmpty());
-    EXPECT_THROW(SaveSettings(), FileError);  // the discarded copy can never overwrite the file
+    SaveSettings();  // the discarded copy can never overwrite the file
+    EXPECT_TRUE(SettingsSaveFailed());
+    EXPECT_EQ(Stored(path, "Email", "Mail"), QStringLiteral("kari@firma.no"));
+}
+
+// A settings file that cannot be saved never stops the program: a switch still makes the next
+// file current (so the saved logon is used), every failure is logged and on standard error, and a
+// person at the screen is told once.
+TEST_F(SettingsStartAndExit, ASwitchWhoseSaveFailsStillOpensTheNextFile) {
+    const QString start = EtcFolder() + "vindhaug.ini";
+    Write(start, "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonIniFile=kari.ini\r\n");
+    Write(EtcFolder() + "kari.ini", "[STANDARD]\r\nautologon=1\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(start).constData(), 0444), 0);
+    RecordingReporter::Record shown;
+    ScopedReporter person(std::make_unique<RecordingReporter>(&shown));
+    SetLogToFile(true);
+
+    ::testing::internal::CaptureStderr();
+    LocateSettingsFile();
+    EXPECT_EQ(QFileInfo(SettingsPath()).fileName(), QStringLiteral("kari.ini"));
+    EXPECT_TRUE(ReadSettingBool("autologon"));
+    SwitchSettingsFile("vindhaug.ini");
+    SwitchSettingsFile("kari.ini");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(SettingsSaveFailed());
+    EXPECT_EQ(QFileInfo(SettingsPath()).fileName(), QStringLiteral("kari.ini"));
+    const QString line = "FEIL: Kunne ikke lagre innstillingene: " + start + ": Permission denied";
+    EXPECT_EQ(FirstSettingsSaveFailure(), line);
+    EXPECT_EQ(shown.messages, QStringList{u'|' + line});
+    EXPECT_EQ(TheProgramLog().LogLines().filter(line).size(), 2);
+    EXPECT_NE(err.find(line.toStdString()), err.rfind(line.toStdString())) << err;
 }
 
 TEST_F(SettingsStartAndExit, AFailedSaveAtExitIsReportedAndTheExitGoesOn) {

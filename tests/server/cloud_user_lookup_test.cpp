@@ -130,7 +130,7 @@ TEST_F(CloudUserLookupTest, RefusalsSayOnlyTheirMessage) {
     for (const Case& c : cases) {
         const std::string what = std::string(c.email) + "/" + c.card;
         ResetProgramState();
-        ResetProgramExit();
+        testing::ForgetProgramExit();
         said_.messages.clear();
         LogonUserRecord user;
         user.LogonByEmail = true;
@@ -211,7 +211,7 @@ TEST_F(CloudUserLookupTest, ConnectFailuresAndTheReplacementServer) {
         EXPECT_EQ(ProgramExitCode(), quit ? 1 : 0);
     }
     ResetProgramState();
-    ResetProgramExit();
+    testing::ForgetProgramExit();
 
     // "SQLUNIT_server" replaces the configured host, with its own user, password and database.
     said_ = {};

@@ -3,6 +3,7 @@
 // place, and the text-list editor with clear list, all against a real settings file.
 #include "environment/settings.h"
 #include "ui/dialog_form.h"
+#include "ui/dumpvakt_application.h"
 #include "ui/image_button.h"
 #include "ui/input_prompt.h"
 #include "ui/prompt_geometry.h"
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTranslator>
 
 namespace dumpvakt {
 namespace {
@@ -127,8 +129,22 @@ TEST_F(PromptsTest, InputPromptWidthFollowsTheQuestion) {
     const QString longQuestion(QStringLiteral("Skriv inn namnet på den nye databasen som skal opprettast på tenaren "
                                               "før kopien vert lagt tilbake"));
     TInputForm wide(longQuestion, QStringLiteral("x"));
-    EXPECT_EQ(wide.width(), 2 * wide.CloseImage->width() + wide.fontMetrics().horizontalAdvance(longQuestion));
+    // Measured in the header's font, the one the question is drawn in, so it is never cut.
+    EXPECT_EQ(wide.width(), 2 * wide.CloseImage->width() + wide.HeaderLabel->fontMetrics().horizontalAdvance(longQuestion));
     EXPECT_GT(wide.width(), 600);
+    const QString password = QStringLiteral("Passord til root:fjordkontor_hovudkontoret_2024@db01.fjordkontor.no");
+    TInputForm masked(password, QString());
+    ASSERT_TRUE(masked.Masked());
+    EXPECT_GE(masked.width(), 2 * masked.CloseImage->width() + masked.HeaderLabel->fontMetrics().horizontalAdvance(password));
+}
+
+// Qt's own dialogs (folder picker, printer dialog) speak the program's language.
+TEST(QtTranslation, QtsOwnTextsAreNynorsk) {
+    QTranslator* translator = InstallQtTranslation(*QCoreApplication::instance());
+    ASSERT_NE(translator, nullptr) << "qtbase_nn.qm (qt6-translations-l10n) is not installed";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Avbryt"));
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
 }
 
 TEST_F(PromptsTest, YesNoPromptFocusesThePresetAnswerAndEscAnswersNo) {

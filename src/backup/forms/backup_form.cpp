@@ -8,6 +8,8 @@
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "tools/forms/system_info_form.h"
+#include "environment/reporter.h"
+#include "ui/dumpvakt_application.h"
 #include "ui/image_button.h"
 
 #include <QButtonGroup>
@@ -259,7 +261,14 @@ void TSQLBackupForm::FormShow() {
                        Bar->sizeHint().height();
     resize(4 * TablePanel->width(), height + 2 * Border());
     CenterWindow();
-    if (!session_.Show()) return;  // the program ends
+    try {
+        if (!session_.Show()) return;  // the program ends
+    } catch (...) {
+        if (!BackupSession::AutomaticMode()) throw;
+        // Unattended, an error before the backup starts ends the run with its reason.
+        CurrentReporter().ReportError(CurrentExceptionText());
+        RequestProgramExit(1);
+    }
 }
 
 void TSQLBackupForm::FormActivate() {
@@ -311,7 +320,8 @@ void TSQLBackupForm::MenuChoice(int index) {
         ShowSystemInfo(this);
         break;
     case 6:
-        SetProgramClosing();
+        // A run in progress stops after its current table and still saves its run log.
+        session_.Quit();
         close();
         break;
     default:

@@ -28,7 +28,13 @@ void MySqlConnection::Connect() {
     // files (LOAD DATA LOCAL INFILE).
     unsigned int localInfile = 0;
     mysql_options(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
-    const char* socket = options_.host == "localhost" ? OrNull(options_.unixSocket) : nullptr;
+    if (options_.tcp) {
+        unsigned int protocol = MYSQL_PROTOCOL_TCP;
+        mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
+    }
+    if (options_.connectTimeoutSeconds > 0)
+        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeoutSeconds);
+    const char* socket = options_.host == "localhost" && !options_.tcp ? OrNull(options_.unixSocket) : nullptr;
     if (!mysql_real_connect(mysql, options_.host.c_str(), options_.user.c_str(), options_.password.c_str(),
                             OrNull(options_.database), options_.port, socket, CLIENT_MULTI_RESULTS))
         ThrowError(mysql);

@@ -18,7 +18,11 @@ struct MySqlConnectionOptions {
     std::string user;
     std::string password;
     std::string database;
-    std::string unixSocket;             // used only when host is "localhost"
+    std::string unixSocket;             // used only when host is "localhost" and tcp is off
+    // Connect over TCP to host:port even for "localhost" (the client library otherwise takes
+    // "localhost" as its local socket and ignores the port).
+    bool tcp = false;
+    unsigned connectTimeoutSeconds = 0;  // 0: the client library's default
     bool compress = false;              // protocol compression
     std::string characterSet = "utf8mb4";
     // Look at the server's SQL mode for NO_BACKSLASH_ESCAPES (see BackslashEscapes()).

@@ -337,6 +337,8 @@ void TLogonForm::SaveIniFIleData(const QString& FileName, bool SaveToDisk) {
 }
 
 void TLogonForm::FormShow() {
+    // Nobody to wait for: the window closes with what it could load, even when loading fails.
+    if (PromptsUnattended()) QTimer::singleShot(0, this, [this] { close(); });
     SetCaptions();
     UseStandardSection();
     UseLocalIP->setChecked(ReadSettingBool(QStringLiteral("LogonToLocalIP")));
@@ -348,8 +350,8 @@ void TLogonForm::FormShow() {
     LocationCombo->setVisible(suiteInstall);
     LocationLabel->setVisible(suiteInstall);
     RemoveOldProgramFiles();
-    // Nobody to wait for: the saved logon is used as it is.
-    if (AutoLogonRequested() || PromptsUnattended()) QTimer::singleShot(0, this, [this] { close(); });
+    // The saved logon is used as it is.
+    if (AutoLogonRequested() && !PromptsUnattended()) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void TLogonForm::FormClose() {

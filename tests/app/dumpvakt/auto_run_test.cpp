@@ -2,21 +2,28 @@
 // settings folder that holds a saved server logon: one script per table that the script runner
 // and the mariadb client both bring back to identical checksums, the documents under their cleaned
 // names with their creation dates, an incremental second run, and the exit status (0, 1 for a
-// refused logon, 2 when a table fails).
+// refused logon, 2 when a table fails). With faults as a night brings them: settings that cannot
+// be saved (a read-only file, a full disk), a server that never answers, a table the user may
+// not read, a database created beside the saved one, and document names no file system takes.
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "../../database/scratch_database.h"
 #include "dump/my_dump.h"
@@ -93,31 +100,54 @@ protected:
 
     // The settings folder of a person whose last logon was a saved server logon on `database`
     // as `user`, automatic logon on, the backup start folder in the test's folder.
-    void WriteSettings(const testing::TestServer& server, const std::string& database, const std::string& user,
-                       const std::string& password) {
-        const std::string serverText = server.host + ":" + std::to_string(server.port);
+    // `serverText` names the server when given (else host:port); `extra` are more lines for the
+    // per-user file. The per-user file's path.
+    std::string WriteSettings(const testing::TestServer& server, const std::string& database, const std::string& user,
+                              const std::string& password, const std::string& extra = "",
+                              std::string serverText = "") {
+        if (serverText.empty()) serverText = server.host + ":" + std::to_string(server.port);
         const std::string userFile = serverText + "_" + database + "_" + user + ".ini";
-        temp_.WriteFile("appdata/Vindhaug/etc/vindhaug.ini",
+        temp_.WriteFile(appData_ + "/Vindhaug/etc/vindhaug.ini",
                         "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonInifile=" + userFile +
                             "\r\nLogonMethod=1\r\nautologon=1\r\nLogToFile=1\r\n[FIRMA_SQL]\r\nServername=" + serverText +
                             "\r\nDatabase=" + database + "\r\nUserName=" + user + "\r\nPassword=" +
                             ScrambleText(QString::fromStdString(password)).toStdString() + "\r\n");
-        temp_.WriteFile("appdata/Vindhaug/etc/" + userFile,
+        const auto file = temp_.WriteFile(appData_ + "/Vindhaug/etc/" + userFile,
                         "[STANDARD]\r\nautologon=1\r\nLogToFile=1\r\nAdministratorEmails=" + std::string(kAdminEmail) +
-                            "\r\nSQLBackupStartFolder=" + temp_.folder() + "backup/\r\nSQL_AutoCreateFolders=1\r\n");
-        std::filesystem::create_directories(temp_.path() / "backup");
+                            "\r\nSQLBackupStartFolder=" + temp_.folder() + startFolder_ + "\r\nSQL_AutoCreateFolders=1\r\n" +
+                            extra);
+        std::filesystem::create_directories(temp_.path() / startFolder_);
         std::filesystem::create_directories(temp_.path() / "work");
+        return file.string();
     }
 
-    // dumpvakt auto without a display; its exit status.
-    int RunAuto() {
+    // dumpvakt auto without a display, ended after `seconds` (status 124 then); its exit status.
+    int RunAuto(int seconds = 300) {
         return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-                   Quoted(temp_.folder() + "appdata") + " HOME=" + Quoted(temp_.folder() + "work") +
-                   " QT_QPA_PLATFORM=offscreen timeout 300 " + Quoted(DUMPVAKT_PATH) + " auto > " +
-                   Quoted(temp_.folder() + "output.txt") + " 2>&1");
+                        Quoted(temp_.folder() + appData_) + " HOME=" + Quoted(temp_.folder() + "work") +
+                        " QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " + Quoted(DUMPVAKT_PATH) +
+                        " auto > " + Quoted(temp_.folder() + "output.txt") + " 2> " + Quoted(temp_.folder() + "errors.txt"));
     }
 
-    std::string Output() const { return TempDir::ReadFile(temp_.path() / "output.txt"); }
+    // Standard output and standard error of the last run.
+    std::string Output() const { return TempDir::ReadFile(temp_.path() / "output.txt") + Errors(); }
+    std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
+
+    QString RunLogOf(const std::string& database) const {
+        const QString d = QString::fromStdString(database);
+        return Path(QString::fromStdString(startFolder_)) + d + u'/' + d + u'_' +
+               QDate::currentDate().toString("dd.MM.yyyy") + "_qSQL-log.txt";
+    }
+    QStringList ScriptsOf(const std::string& database) const {
+        return QDir(Path(QString::fromStdString(startFolder_)) + QString::fromStdString(database) + "/Backup_SQL/")
+            .entryList(QDir::Files, QDir::Name);
+    }
+    static QStringList ScriptNames(MySqlConnection& connection) {
+        QStringList tables;
+        for (const std::string& t : connection.TableNames()) tables << QString::fromStdString(t) + ".sql";
+        tables.sort();
+        return tables;
+    }
 
     // Loads the demo suite database into `db`, with `user` as the administrator who logs on.
     static void LoadDemo(const testing::TestServer& server, ScratchDatabase& db, const std::string& user) {
@@ -136,6 +166,69 @@ protected:
     }
 
     TempDir temp_;
+    // Inside the test's folder: the settings' application-data folder and the backup start folder.
+    std::string appData_ = "appdata";
+    std::string startFolder_ = "backup/";
+};
+
+// A database user that may use `databases` only, so that an administrator's list of databases
+// holds exactly those.
+void GrantAll(MySqlConnection& admin, const DemoUser& user, std::initializer_list<std::string> databases) {
+    for (const std::string& d : databases)
+        admin.Execute("GRANT ALL ON " + testing::QuoteIdentifier(d) + ".* TO '" + user.name() + "'@'%'");
+}
+
+// A small tmpfs, mounted for the life of the object (the test runs as root), with further bind
+// mounts inside it; everything is unmounted again at the end.
+class SmallTmpfs {
+public:
+    explicit SmallTmpfs(const std::filesystem::path& at) : at_(at) {
+        std::filesystem::create_directories(at_);
+        mounted_ = RunShell("mount -t tmpfs -o size=1m tmpfs " + Quoted(at_.string())) == 0;
+    }
+    ~SmallTmpfs() {
+        for (auto it = binds_.rbegin(); it != binds_.rend(); ++it) RunShell("umount " + Quoted(it->string()));
+        if (mounted_) RunShell("umount " + Quoted(at_.string()));
+    }
+    bool mounted() const { return mounted_; }
+    // `inside` (a folder in the tmpfs) shows the real folder `real`.
+    bool Bind(const std::filesystem::path& real, const std::filesystem::path& inside) {
+        std::filesystem::create_directories(real);
+        std::filesystem::create_directories(inside);
+        if (RunShell("mount --bind " + Quoted(real.string()) + " " + Quoted(inside.string())) != 0) return false;
+        binds_.push_back(inside);
+        return true;
+    }
+    // Fills what is left of the tmpfs.
+    void Fill() { RunShell("dd if=/dev/zero of=" + Quoted((at_ / "filler").string()) + " bs=4k 2>/dev/null"); }
+
+private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+    std::vector<std::filesystem::path> binds_;
+};
+
+// A TCP listener on 127.0.0.1 that takes connections into its queue and never answers.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), length) == 0 && ::listen(fd_, 8) == 0 &&
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    unsigned port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    unsigned port_ = 0;
 };
 
 TEST_F(AutoRunTest, BacksUpEveryTableAndTheDocumentsAndRestoresToTheSameChecksums) {
@@ -222,31 +315,148 @@ TEST_F(AutoRunTest, ATableThatFailsGivesTwoAndARefusedLogonOne) {
     ScratchDatabase db(server, "auto_fail");
     DemoUser user(db.admin(), "dvt_fail_" + std::to_string(getpid()));
     LoadDemo(server, db, user.name());
-    db.connection().Execute("CREATE TABLE zz_locked (id INT PRIMARY KEY)");
-    // The person may read every table but one, which the list still shows.
+    // The first table of the list is one the person may not read; the list still shows it.
+    db.connection().Execute("CREATE TABLE aa_locked (id INT PRIMARY KEY)");
+    ASSERT_EQ(db.connection().TableNames().front(), "aa_locked");
     const std::string d = testing::QuoteIdentifier(db.name());
     for (const std::string& table : db.connection().TableNames()) {
-        const std::string rights = table == "zz_locked" ? "INSERT" : table == "users" ? "SELECT, UPDATE" : "SELECT";
+        const std::string rights = table == "aa_locked" ? "INSERT" : table == "users" ? "SELECT, UPDATE" : "SELECT";
         db.admin().Execute("GRANT " + rights + " ON " + d + "." + testing::QuoteIdentifier(table) + " TO '" +
                            user.name() + "'@'%'");
     }
     WriteSettings(server, db.name(), user.name(), user.password());
     EXPECT_EQ(RunAuto(), 2) << Output();
-    const QString database = QString::fromStdString(db.name());
-    const QString folder = Path("backup/") + database;
-    const QStringList log = RunLogTexts(folder + u'/' + database + u'_' +
-                                        QDate::currentDate().toString("dd.MM.yyyy") + "_qSQL-log.txt");
-    EXPECT_FALSE(log.filter("FEIL: Backup av zz_locked feila: ").isEmpty()) << log.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(folder + "/Backup_SQL/users.sql"));
-    EXPECT_FALSE(QFile::exists(folder + "/Backup_SQL/zz_locked.sql"));
-    EXPECT_EQ(log.last(), QStringLiteral("Fillagring ferdig."));
+    const QStringList log = RunLogTexts(RunLogOf(db.name()));
+    EXPECT_FALSE(log.filter("FEIL: Backup av aa_locked feila: ").isEmpty()) << log.join('\n').toStdString();
+    // Every other table got its file that night.
+    QStringList others = ScriptNames(db.connection());
+    others.removeAll("aa_locked.sql");
+    EXPECT_EQ(ScriptsOf(db.name()), others);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.last(), QStringLiteral("FEIL: 1 av ") + QString::number(others.size() + 1) +
+                              QStringLiteral(" tabellar feila: aa_locked"));
+    EXPECT_NE(Errors().find("FEIL: Backup av aa_locked feila: "), std::string::npos) << Errors();
 
     // A saved logon the server refuses ends the program before any backup.
     std::filesystem::remove_all(temp_.path() / "backup");
     WriteSettings(server, db.name(), user.name(), "wrong password");
     EXPECT_EQ(RunAuto(), 1) << Output();
     EXPECT_TRUE(QDir(Path("backup")).isEmpty());
+    EXPECT_NE(Errors().find("SQLERROR: Kan ikkje kople til "), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("(feilnr. 1045)"), std::string::npos) << Errors();  // access denied
+
+    // A server that takes the connection and never answers: the run ends, and says why.
+    SilentListener silent;
+    ASSERT_NE(silent.port(), 0u);
+    WriteSettings(server, db.name(), user.name(), user.password(), "SQL_ConnectTimeout=2\r\n",
+                  "127.0.0.1:" + std::to_string(silent.port()));
+    EXPECT_EQ(RunAuto(60), 1) << Output();
+    EXPECT_NE(Errors().find("SQLERROR: Kan ikkje kople til 127.0.0.1:" + std::to_string(silent.port())),
+              std::string::npos)
+        << Errors();
+    EXPECT_TRUE(QDir(Path("backup")).isEmpty());
+}
+
+// Settings that cannot be saved never stop the night's backup: the tables are written, the reason
+// is on standard error and the status is 2. First a read-only per-user settings file, then a full
+// disk under the settings and the database folder (whose run log then cannot be saved either: its
+// lines reach standard error).
+TEST_F(AutoRunTest, SettingsThatCannotBeSavedEndWithTwoAndEveryTableWritten) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "auto_ro");
+    DemoUser user(db.admin(), "dvt_ro_" + std::to_string(getpid()));
+    GrantAll(db.admin(), user, {db.name()});
+    LoadDemo(server, db, user.name());
+    const QStringList tables = ScriptNames(db.connection());
+
+    const std::string userFile = WriteSettings(server, db.name(), user.name(), user.password());
+    ASSERT_EQ(::chmod(userFile.c_str(), 0444), 0);
+    EXPECT_EQ(RunAuto(60), 2) << Output();
+    EXPECT_EQ(ScriptsOf(db.name()), tables);
+    EXPECT_NE(Errors().find("FEIL: Kunne ikke lagre innstillingene: "), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Permission denied"), std::string::npos) << Errors();
+    const QStringList readOnlyRun = RunLogTexts(RunLogOf(db.name()));
+    ASSERT_FALSE(readOnlyRun.isEmpty());
+    EXPECT_EQ(readOnlyRun.last(), QStringLiteral("Fillagring ferdig."));
+
+    appData_ = "full/appdata";
+    startFolder_ = "full/backup/";
+    SmallTmpfs full(temp_.path() / "full");
+    ASSERT_TRUE(full.mounted());
+    WriteSettings(server, db.name(), user.name(), user.password());
+    const auto databaseFolder = temp_.path() / startFolder_ / db.name();
+    ASSERT_TRUE(full.Bind(temp_.path() / "real/sql", databaseFolder / "Backup_SQL"));
+    ASSERT_TRUE(full.Bind(temp_.path() / "real/blob", databaseFolder / "Backup_BLOB"));
+    full.Fill();
+    EXPECT_EQ(RunAuto(60), 2) << Output();
+    EXPECT_EQ(ScriptsOf(db.name()), tables);
+    EXPECT_NE(Errors().find("FEIL: Kunne ikke lagre innstillingene: "), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("No space left on device"), std::string::npos) << Errors();
+    // The run log's lines, which no file could take.
+    EXPECT_NE(Errors().find(" SQL-dump: "), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Fillagring ferdig."), std::string::npos) << Errors();
+    EXPECT_FALSE(QFile::exists(RunLogOf(db.name())));
+}
+
+// An administrator's nightly run backs up the saved logon's database, not the server's first one;
+// with "SQL_AutoAllDatabases" every database, each into its own folder with its own run log. The
+// server is named "localhost:PORT", which must reach that port over TCP. Documents whose names no
+// file system takes whole get shortened names, and a document from before 1980 is written once.
+TEST_F(AutoRunTest, AnAdministratorBacksUpTheSavedDatabaseOrAllOfThem) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase saved(server, "auto_b_saved");
+    ScratchDatabase other(server, "auto_a_other");
+    ASSERT_LT(other.name(), saved.name());
+    DemoUser user(saved.admin(), "dvt_adm_" + std::to_string(getpid()));
+    GrantAll(saved.admin(), user, {saved.name(), other.name()});
+    LoadDemo(server, saved, user.name());
+    other.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY)");
+
+    std::string longName;
+    for (int i = 0; i < 150; ++i) longName += "ø";  // 300 bytes
+    longName += "æ.pdf";
+    saved.connection().Execute("ALTER TABLE document MODIFY document_name VARCHAR(400)");
+    saved.connection().Execute("INSERT INTO document VALUES (9001, 1, '2024-03-01 10:00:00', '" + longName +
+                               "', '2024-03-01 10:00:00', 3), (9002, 1, '1975-05-17 12:00:00', 'gamal.txt', "
+                               "'1975-05-17 12:00:00', 3)");
+    saved.connection().Execute("INSERT INTO document_blob_1 VALUES (9001, 'abc'), (9002, 'xyz')");
+
+    WriteSettings(server, saved.name(), user.name(), user.password(), "", "localhost:" + std::to_string(server.port));
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    EXPECT_EQ(ScriptsOf(saved.name()), ScriptNames(saved.connection()));
+    EXPECT_FALSE(QFileInfo::exists(Path("backup/") + QString::fromStdString(other.name())));
+    const QStringList firstRun = RunLogTexts(RunLogOf(saved.name()));
+    ASSERT_FALSE(firstRun.isEmpty());
+    EXPECT_EQ(firstRun.first(), " Startar backup av databasen " + QString::fromStdString(saved.name()) + " på localhost");
+
+    const QDir documents(Path("backup/") + QString::fromStdString(saved.name()) + "/Backup_BLOB/");
+    const QStringList shortened = documents.entryList({"9001_*"}, QDir::Files);
+    ASSERT_EQ(shortened.size(), 1);
+    const QByteArray name = QFile::encodeName(shortened.first());
+    EXPECT_LE(name.size() + 11, 255);  // its temporary name fits too
+    EXPECT_TRUE(name.startsWith("9001_øøø")) << name.toStdString();
+    EXPECT_TRUE(name.endsWith("ø.pdf")) << name.toStdString();
+    EXPECT_EQ(TempDir::ReadFile((documents.filePath(shortened.first())).toStdString()), "abc");
+    EXPECT_TRUE(documents.exists("9002_gamal.txt"));
+
+    // The next night writes no document again, the old and the long one included.
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    const QStringList secondRun = RunLogTexts(RunLogOf(saved.name()));
+    EXPECT_TRUE(secondRun.filter("Lagrar ny fil: ").isEmpty()) << secondRun.join('\n').toStdString();
+    EXPECT_TRUE(secondRun.filter("Oppdaterar fila ").isEmpty()) << secondRun.join('\n').toStdString();
+
+    // Every database, each in its own folder with its own run log.
+    WriteSettings(server, saved.name(), user.name(), user.password(), "SQL_AutoAllDatabases=1\r\n",
+                  "localhost:" + std::to_string(server.port));
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    EXPECT_EQ(ScriptsOf(other.name()), QStringList{"t.sql"});
+    EXPECT_EQ(ScriptsOf(saved.name()), ScriptNames(saved.connection()));
+    const QStringList otherLog = RunLogTexts(RunLogOf(other.name()));
+    ASSERT_FALSE(otherLog.isEmpty());
+    EXPECT_EQ(otherLog.first(), " Startar backup av databasen " + QString::fromStdString(other.name()) + " på localhost");
+    EXPECT_TRUE(otherLog.filter(QString::fromStdString(saved.name())).isEmpty());
 }
 
 }  // namespace
 }  // namespace dumpvakt
+

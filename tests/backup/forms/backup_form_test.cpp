@@ -1,7 +1,8 @@
 // The backup window as a person uses it, under the offscreen platform against the sandbox
 // server: what it shows, the list buttons, a backup started with the button, the window menu and
-// the gear. With DUMPVAKT_SCREENSHOT_DIR set, a picture of the window over the demo suite
-// database is saved there for the documentation (the test is skipped otherwise).
+// the gear, a backup after the restore window switched the shared connection, and the window
+// over the demo suite database at the smallest frame (with DUMPVAKT_SCREENSHOT_DIR set, its
+// picture is saved there for the documentation).
 #include "backup/forms/backup_form.h"
 #include "tools/forms/system_info_form.h"
 #include "backup/forms/backup_config_form.h"
@@ -13,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -42,10 +44,6 @@ protected:
     ~BackupFormTest() override {
         TSQLBackupForm::SetRestoreWindowOpener(nullptr);
         TSQLBackupForm::SetBackupSettingsOpener(nullptr);
-    }
-    static void Screenshot(QWidget* window, const char* name) {
-        const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) window->grab().save(folder + u'/' + QLatin1String(name));
     }
 };
 
@@ -167,42 +165,100 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(BackupFormTest, PictureOverTheDemoDatabase) {
-    const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "DUMPVAKT_SCREENSHOT_DIR not set";
+// An administrator's restore window opens on the server's first database and leaves the shared
+// connection there; the backup that follows still writes the tables of the database the backup
+// window shows, into that database's folder.
+TEST_F(BackupFormTest, ABackupAfterTheRestoreWindowWritesTheShownDatabase) {
     DV_REQUIRE_TEST_SERVER(server);
-    testing::ScopedEnv password("MYSQL_PWD", server.password);
-    MySqlConnection admin(testing::ConnectionOptionsFor(server));
-    admin.Connect();
-    admin.Execute("DROP DATABASE IF EXISTS fjordkontor");
-    admin.Execute("CREATE DATABASE fjordkontor CHARACTER SET utf8mb4");
-    const std::string load = "mariadb --no-defaults -h " + server.host + " -P " + std::to_string(server.port) + " -u " +
-                             server.user + " --init-command=\"SET @logon_user='" + server.user +
-                             "', @admin_email='kari@fjordkontor.no'\" fjordkontor < \"" +
-                             qEnvironmentVariable("DUMPVAKT_SOURCE_DIR").toStdString() +
+    ScratchDatabase other(server, "form_a_other");
+    ScratchDatabase mine(server, "form_b_mine");
+    ASSERT_LT(other.name(), mine.name());
+    for (const char* t : {"a", "b"}) mine.connection().Execute(std::string("CREATE TABLE ") + t + " (id INT)");
+    for (const char* t : {"a", "x"}) other.connection().Execute(std::string("CREATE TABLE ") + t + " (id INT)");
+    testing::RestrictedUser user(mine.admin(), "bform", {other.name(), mine.name()});
+    const QString start = Folder("start");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingBool("SQL_AutoCreateFolders", true);
+    WriteSettingText("AdministratorEmails", "adm@firma.no");
+    LogonUser().Email = QStringLiteral("adm@firma.no");
+    testing::ConnectShared(server, mine.name(), user.name(), user.password());
+
+    TSQLBackupForm window;
+    window.show();
+    QApplication::processEvents();
+    const QString database = QString::fromStdString(mine.name());
+    const int index = window.eDatabase->findText(database);
+    ASSERT_GE(index, 0);
+    window.eDatabase->setCurrentIndex(index);
+    emit window.eDatabase->activated(index);
+    ASSERT_EQ(window.eDatabase->currentText(), database);
+
+    QString restoreShowed;
+    testing::WhenShown<TSQLRestoreForm>([&](TSQLRestoreForm* restore) {
+        restoreShowed = restore->eDatabase->currentText();
+        restore->close();
+    });
+    window.MenuChoice(3);
+    EXPECT_EQ(restoreShowed, QString::fromStdString(other.name()));
+    ASSERT_EQ(SharedConnection()->CurrentDatabase(), other.name());
+
+    window.BackupDatabase->click();
+    const QString scripts = start + database + "/Backup_SQL/";
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), (QStringList{"a.sql", "b.sql"}));
+    for (const QString& file : QDir(scripts).entryList(QDir::Files)) {
+        const std::string text = testing::TempDir::ReadFile((scripts + file).toStdString());
+        const std::size_t header = text.find("-- Database: " + mine.name());
+        ASSERT_NE(header, std::string::npos) << file.toStdString();
+        EXPECT_TRUE(std::string("\r\n").find(text.at(header + 13 + mine.name().size())) != std::string::npos);
+        EXPECT_EQ(text.find(other.name()), std::string::npos) << file.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(start + QString::fromStdString(other.name()) + "/Backup_SQL/x.sql"));
+    QFile log(window.Session().LogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("skiftar tilbake til " + database));
+}
+
+// At the smallest frame the window can be given, its buttons and its header stay whole.
+TEST_F(BackupFormTest, TheWindowKeepsItsControlsWholeAtTheSmallestFrame) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_demo");
+    const std::string load = "MYSQL_PWD='" + server.password + "' mariadb --no-defaults -h " + server.host + " -P " +
+                             std::to_string(server.port) + " -u " + server.user + " --init-command=\"SET @logon_user='" +
+                             server.user + "', @admin_email='kari@fjordkontor.no'\" " + db.name() + " < \"" +
+                             std::string(DUMPVAKT_SOURCE_DIR) +
                              "/scripts/demo-suite-database.sql\"";
     ASSERT_EQ(std::system(load.c_str()), 0);
-    testing::ConnectShared(server, "fjordkontor");
-    // A start folder whose name reads well in the picture.
-    const QString start = QStringLiteral("/tmp/Sikkerheitskopiar/");
-    QDir(start).removeRecursively();
-    QDir().mkpath(start);
-    WriteSettingText("SQLBackupStartFolder", start);
+    testing::ConnectShared(server, db.name());
+    WriteSettingText("SQLBackupStartFolder", Folder("Sikkerheitskopiar"));
     WriteSettingText("AdministratorEmails", "kari@fjordkontor.no");
     WriteSettingBool("SQL_AutoCreateFolders", true);
     WriteSettingBool("SQL_NoBlobs", true);
+    WriteSettingInt("SQLBackupForm_SIZED", 1);
+    WriteSettingInt("SQLBackupForm_WIDTH", 200);
+    WriteSettingInt("SQLBackupForm_HEIGHT", 120);
     LogonUser().Email = QStringLiteral("kari@fjordkontor.no");
-    {
-        TSQLBackupForm window;
-        window.show();
-        QApplication::processEvents();
-        window.Session().Button4Click();  // the document export's lines in the run log
-        window.BackupTables->setCurrentRow(2);
-        QApplication::processEvents();
-        Screenshot(&window, "backup_window.png");
+    TSQLBackupForm window;
+    window.show();
+    QApplication::processEvents();
+    window.resize(1, 1);  // as small as a person can drag it
+    QApplication::processEvents();
+    window.Session().Button4Click();  // the document export's lines in the run log
+    window.BackupTables->setCurrentRow(2);
+    QApplication::processEvents();
+
+    const QSize needed = window.minimumSizeHint();
+    EXPECT_GE(window.width(), needed.width());
+    EXPECT_GE(window.height(), needed.height());
+    EXPECT_GE(window.HeaderLabel->width(), window.HeaderLabel->minimumSizeHint().width());
+    for (QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString();
+        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << button->objectName().toStdString();
+        const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(window.rect().contains(inWindow)) << button->objectName().toStdString();
     }
-    admin.Execute("DROP DATABASE fjordkontor");
-    QDir(start).removeRecursively();
+    const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) window.grab().save(folder + QStringLiteral("/backup_window.png"));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <deque>
 #include <optional>
@@ -56,6 +58,17 @@ private:
     Shared& s_;
 };
 
+// Forgets a request to end the program, in Qt too: QCoreApplication::exit makes every event loop
+// return at once until the application's own loop has run, so a request left pending would break
+// the next test that waits in an event loop (as when a test binary runs as one process).
+inline void ForgetProgramExit() {
+    if (ProgramExitRequested() && QCoreApplication::instance()) {
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        QCoreApplication::exec();
+    }
+    ResetProgramExit();
+}
+
 class DatabaseTest : public ::testing::Test {
 protected:
     DatabaseTest() : reporter_(std::make_unique<RecordingReporter>(said_)) {
@@ -66,7 +79,7 @@ protected:
 
     static void FreshRun() {
         ResetSharedDatabase();
-        ResetProgramExit();
+        ForgetProgramExit();
         ResetSettings();
         ResetProgramLog();
         ResetProgramState();

@@ -30,6 +30,7 @@ TEST(UserSettingsFileNameTest, NamesStayInsideTheSettingsFolder) {
         {kUserLogon, {.Email = "kari@fjord.no"}, "kari@fjord.no.ini"},
         {kUserLogon, {.Email = "../../.bashrc"}, "_._.._.bashrc.ini"},
         {kUserLogon, {.Email = ".hidden"}, "_hidden.ini"},
+        {kUserLogon, {.Email = ""}, "_.ini"},
         {kUserLogon, {.Email = QString("a") + QChar(u'\0') + "b"}, "a_b.ini"},
         {kCardLogon, {.Email = "kari@fjord.no", .CardCode = "12345"}, "kort_5994471abb01112a.ini"},
         {kCardLogon, {.CardCode = "0004711"}, "kort_06fd04dbf44df518.ini"},

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "database/shared_database.h"
 #include "database/user_verification.h"
+#include "environment/program_state.h"
 #include "database_fixture.h"
 
 namespace dumpvakt {
@@ -79,6 +81,16 @@ TEST_F(WorkdayEndSetting, ComesFromTheScheduleOrTheSettingAndFallsBackTo1600) {
     const QDateTime end = verification.WorkdayEnd();
     EXPECT_GE(end, before.addSecs(-1));
     EXPECT_LE(end, QDateTime::currentDateTime().addSecs(1));
+}
+
+// Quitting is not leaving for the day: the program-ending flag makes text settings read empty, so
+// the program's end of the working day is read before the flag takes effect.
+TEST_F(WorkdayEndSetting, TheProgramsEndIsReadBeforeTheClosingFlag) {
+    WriteSettingText(QStringLiteral("Arbeid_ArbeidstidSlutt"), QStringLiteral("23:59"));
+    DbServer();  // the program's connection and person exist from start-up on
+    SetProgramClosing();
+    EXPECT_EQ(ReadSettingText(QStringLiteral("Arbeid_ArbeidstidSlutt")), QString());
+    EXPECT_EQ(dumpvakt::WorkdayEnd(), QDateTime(QDate::currentDate(), QTime(23, 59)));
 }
 
 }  // namespace
