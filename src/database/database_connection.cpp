@@ -6,6 +6,8 @@
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
+#include "environment/settings.h"
+#include "environment/settings_file.h"
 
 namespace dumpvakt {
 
@@ -19,6 +21,14 @@ QStringList ToStringList(const std::vector<std::string>& names) {
 }
 
 std::string Utf8(const QString& text) { return text.toStdString(); }
+
+// A timeout in seconds from the STANDARD section; a missing, zero or unreadable value gives the
+// default, so a scheduled job never waits on a silent server without limit.
+unsigned TimeoutSetting(const QString& key, unsigned defaultSeconds) {
+    SectionScope standard(CurrentSettings(), kStandardSection);
+    const int seconds = ReadSettingInt(key);
+    return seconds > 0 ? static_cast<unsigned>(seconds) : defaultSeconds;
+}
 
 }  // namespace
 
@@ -53,6 +63,8 @@ bool DatabaseConnection::Connect() {
     options.password = Utf8(parameters_.Password);
     options.compress = true;
     options.characterSet = "utf8mb4";
+    options.connectTimeout = TimeoutSetting(QStringLiteral("SQL_ConnectTimeout"), 10);
+    options.netTimeout = TimeoutSetting(QStringLiteral("SQL_NetTimeout"), 600);
 
     WriteLog(QStringLiteral("qConnect: ") + parameters_.User + u'@' + parameters_.Server + QStringLiteral(" DB: ") +
              parameters_.Database);
