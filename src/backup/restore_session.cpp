@@ -58,7 +58,8 @@ bool IsRestoreAdministrator(const QString& email, const QString& serverHost) {
 RestoreSession::RestoreSession() {
     tableDump_.Options.CompleteInsert = true;
     // Counts the rejected statements; the action is left as it is, so each still goes to the
-    // program's general error report and the run goes on. A view's first try only counts.
+    // program's general error report and the run goes on. A view script's try holds them back
+    // instead (RestoreSQL reports those of the last round).
     tableDump_.OnError = [this](TDADump&, const std::exception& e, const std::string&, TErrorAction& action) {
         if (quietTry_) {
             heldReports_.push_back(e.what());
