@@ -75,6 +75,10 @@ void FileScriptSource::Examine() {
         throw std::system_error(EISDIR, std::generic_category(), fileName_);
     }
     regular_ = S_ISREG(st.st_mode);
+    if (regular_) {
+        const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+        start_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
+    }
 }
 
 FileScriptSource::~FileScriptSource() {
@@ -92,7 +96,7 @@ std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
 std::size_t FileScriptSource::ReadAt(std::uint64_t offset, char* dst, std::size_t size) const {
     std::size_t got = 0;
     while (got < size) {
-        ssize_t n = ::pread(fd_, dst + got, size - got, static_cast<off_t>(offset + got));
+        ssize_t n = ::pread(fd_, dst + got, size - got, static_cast<off_t>(start_ + offset + got));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -107,7 +111,8 @@ std::uint64_t FileScriptSource::Size() const {
     if (!regular_) return 0;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), fileName_);
-    return static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    return size > start_ ? size - start_ : 0;
 }
 
 std::size_t PrefixedScriptSource::Read(char* dst, std::size_t size) {

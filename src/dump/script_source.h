@@ -58,10 +58,11 @@ public:
     FileScriptSource& operator=(const FileScriptSource&) = delete;
 
     std::size_t Read(char* dst, std::size_t size) override;
-    // Reads up to `size` bytes at `offset` without moving the reading position (regular files
-    // only); fewer only at the end of the file.
+    // Reads up to `size` bytes at `offset` from where reading began without moving the reading
+    // position (regular files only); fewer only at the end of the file.
     std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t size) const;
-    // The file's size in bytes (0 for anything but a regular file).
+    // Bytes from where reading began to the end of the file (0 for anything but a regular file).
+    // A descriptor handed in may already have been read from: its script starts there.
     std::uint64_t Size() const;
     // A regular file: its size is known and it can be looked at before it is run.
     bool IsRegular() const { return regular_; }
@@ -73,6 +74,7 @@ private:
     std::string fileName_;
     int fd_ = -1;
     bool regular_ = false;
+    std::uint64_t start_ = 0;  // the reading position when the file was handed over
 };
 
 // Bytes that were read ahead (while looking for a byte-order mark) followed by the rest of

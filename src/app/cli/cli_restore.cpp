@@ -43,9 +43,9 @@ const char* kRestoreUsage =
     "A failing statement is reported with its file, its first line and the server's message, and\n"
     "the run goes on with the next statement.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
-    "failed, a file missing or unreadable (nothing is run then); 2 some statement failed, a file\n"
-    "was incomplete or held a character that cannot be read as SQL, or the connection was lost\n"
-    "in a file (the next file runs on a new connection).\n"
+    "failed (also a new connection after a lost one), a file missing or unreadable (nothing is run\n"
+    "then); 2 some statement failed, a file was incomplete or held a character that cannot be\n"
+    "read as SQL, or the connection was lost in a file (the next file runs on a new connection).\n"
     "Options:\n"
     "  --stop-on-error    end the whole run at the first failing statement or file\n";
 

@@ -99,6 +99,9 @@ TEST(CliRestore, ReadsPipesNamedPipesAndStandardInputFromTheirFirstByte) {
     // The first byte matters: without the "C" the script is "REATE TABLE ...".
     const std::string good = dir.WriteFile("good.sql", "CREATE TABLE p (id INT);\nINSERT INTO p VALUES (1),(2);\n").string();
     const std::string fifo = dir.folder() + "fifo";
+    // The shell reads the header line itself; the command gets the rest, a hand-written script.
+    const std::string headed =
+        dir.WriteFile("headed.sql", "-- Dumpvakt version: 11.46/64\n" + TempDir::ReadFile(good)).string();
     struct Case {
         const char* name;
         std::string script;  // %C is the restore command line up to its files
@@ -108,6 +111,7 @@ TEST(CliRestore, ReadsPipesNamedPipesAndStandardInputFromTheirFirstByte) {
         {"/dev/stdin from a pipe", "cat '" + good + "' | %C /dev/stdin"},
         {"- from a pipe", "cat '" + good + "' | %C -"},
         {"- from a file", "%C - < '" + good + "'"},
+        {"- from a file whose first line the shell took", "(read -r header; %C -) < '" + headed + "'"},
         {"a named pipe, its writer started first",
          "rm -f '" + fifo + "'; mkfifo '" + fifo + "'; cat '" + good + "' > '" + fifo + "' & %C '" + fifo + "'"},
         {"a named pipe, its writer started after",
