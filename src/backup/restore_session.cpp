@@ -10,6 +10,9 @@
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "dump/general_error_report.h"
+#include "dump/script_ending.h"
+#include "dump/script_kind.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
@@ -55,8 +58,14 @@ bool IsRestoreAdministrator(const QString& email, const QString& serverHost) {
 RestoreSession::RestoreSession() {
     tableDump_.Options.CompleteInsert = true;
     // Counts the rejected statements; the action is left as it is, so each still goes to the
-    // program's general error report and the run goes on.
-    tableDump_.OnError = [this](TDADump&, const std::exception&, const std::string&, TErrorAction&) {
+    // program's general error report and the run goes on. A view script's try holds them back
+    // instead (RestoreSQL reports those of the last round).
+    tableDump_.OnError = [this](TDADump&, const std::exception& e, const std::string&, TErrorAction& action) {
+        if (quietTry_) {
+            heldReports_.push_back(e.what());
+            action = eaContinue;
+            return;
+        }
         ++lastRun_.failedStatements;
     };
     display_.tables = SuiteTableNames();
@@ -178,31 +187,81 @@ void RestoreSession::RestoreSQL() {
     lastRun_.started = true;
 
     tableDump_.SetConnection(SharedConnection());
+    QList<int> ticked;
+    std::vector<std::string> files;
     for (int i = 0; i < display_.tables.size(); ++i) {
-        if (display_.ticks.value(i) && !RestoreOneTable(i)) {
-            lastRun_.stopped = true;
-            break;
-        }
+        if (!display_.ticks.value(i)) continue;
+        ticked << i;
+        files.push_back(QFile::encodeName(TableScriptFile(display_.restoreFolder, display_.tables.at(i))).toStdString());
+    }
+    // A view may read a view that comes later: a view script whose statements fail is held back
+    // and run again after the others, round after round while a round brings one back; only the
+    // last round's rejections are reported.
+    std::vector<PlannedScript> pending;
+    bool stop = false;
+    for (const PlannedScript& planned : RestoreOrder(files)) {
+        ++lastRun_.ticked;
+        const TableOutcome outcome =
+            RestoreOneTable(ticked.at(int(planned.index)), files[planned.index], planned.kind == ScriptKind::View);
+        if ((stop = outcome == TableOutcome::Stop)) break;
+        if (outcome == TableOutcome::TryAgainLater) pending.push_back(planned);
         ++display_.barPosition;
         Changed(kRestoreBarChanged);
     }
+    while (!stop && !pending.empty()) {
+        std::vector<PlannedScript> failing;
+        std::vector<std::string> reports;
+        for (const PlannedScript& planned : pending) {
+            const TableOutcome outcome = RestoreOneTable(ticked.at(int(planned.index)), files[planned.index], true);
+            if ((stop = outcome == TableOutcome::Stop)) break;
+            if (outcome != TableOutcome::TryAgainLater) continue;
+            failing.push_back(planned);
+            reports.insert(reports.end(), heldReports_.begin(), heldReports_.end());
+        }
+        if (!stop && failing.size() == pending.size()) {
+            // No view came back this round: these fail, with this round's reports.
+            lastRun_.failedStatements += int(reports.size());
+            for (const std::string& report : reports) ReportGeneralError(report);
+            break;
+        }
+        pending = std::move(failing);
+    }
+    if (!stop && ticked.size() < display_.tables.size()) {
+        // The bar counts the unticked entries as passed over.
+        display_.barPosition += int(display_.tables.size() - ticked.size());
+        Changed(kRestoreBarChanged);
+    }
+    lastRun_.stopped = stop;
     EndRun();
 }
 
-bool RestoreSession::RestoreOneTable(int index) {
+RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const std::string& file, bool viewTry) {
     const QString table = display_.tables.at(index);
     display_.selectedTable = index;
     Changed(kRestoreSelectionChanged);
-    ++lastRun_.ticked;
+    bool tryAgain = false;
     {
         BusyPointer busy;
         tableDump_.TableNames.Clear();
         tableDump_.TableNames.Add(table.toStdString());
-        tableDump_.RestoreFromFile(QFile::encodeName(TableScriptFile(display_.restoreFolder, table)).toStdString());
+        quietTry_ = viewTry;
+        heldReports_.clear();
+        struct QuietEnd {
+            bool& quiet;
+            ~QuietEnd() { quiet = false; }
+        } quietEnd{quietTry_};
+        try {
+            tableDump_.RestoreFromFile(file);
+            tryAgain = viewTry && !heldReports_.empty();
+            if (!tryAgain) ++lastRun_.restored;
+        } catch (const IncompleteScriptError&) {
+            ++lastRun_.incomplete;
+            CurrentReporter().ShowMessage(QStringLiteral("ufullstendig fil: ") + QFile::decodeName(file.c_str()));
+        }
     }
-    ++lastRun_.restored;
     CurrentReporter().ProcessOneEvent();
-    return !restoreStopped_;
+    if (restoreStopped_) return TableOutcome::Stop;
+    return tryAgain ? TableOutcome::TryAgainLater : TableOutcome::Next;
 }
 
 void RestoreSession::RestoreDatabaseClick() {
@@ -280,7 +339,7 @@ int RestoreSession::AutomaticRun() {
         status = 2;
     }
     RestoreDocuments();
-    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 ||
+    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 || lastRun_.incomplete > 0 ||
         lastRun_.restored < lastRun_.ticked)
         status = 2;
     return status;

@@ -8,11 +8,14 @@
 //
 // Everything runs on the user-interface thread. A run lets one pending event through after each
 // table (CurrentReporter().ProcessOneEvent()), so a second press of the start/stop button runs its
-// handler inside the run: the stop request is seen after the current table. A statement the
-// server rejects goes to the program's general error report and the run goes on; an error the
-// script runner raises (a file that cannot be read, a character the scanner cannot place) ends the
-// run at that table and leaves the session in its running state, so the next press is a stop
-// request. Messages and the busy pointer go through CurrentReporter(); the folder picker is handed
+// handler inside the run: the stop request is seen after the current table. The ticked scripts
+// run table scripts first and view scripts after them (judged by content); a view script whose
+// statements fail is run again after all the others (views on views), round after round while
+// a round brings one back, and only the last round's rejections are reported. A statement the server rejects goes to the program's general
+// error report and the run goes on. A script without its end ("ufullstendig fil") is not run: it
+// is reported and the run goes on with the next table. An error the script runner raises (a file
+// that cannot be read, a character the scanner cannot place, a lost connection) ends the run at
+// that table and leaves the session in its running state, so the next press is a stop request. Messages and the busy pointer go through CurrentReporter(); the folder picker is handed
 // in by the window.
 //
 // The session works on the program's shared connection (shared_database.h) and settings; it reads
@@ -22,6 +25,8 @@
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "backup/restore_display.h"
 #include "dump/my_dump.h"
@@ -44,7 +49,8 @@ public:
         bool started = false;      // the run got past the folder check
         int ticked = 0;            // ticked tables reached
         int restored = 0;          // scripts run to their end
-        int failedStatements = 0;  // statements the server rejected
+        int incomplete = 0;        // scripts not run because they lack their end
+        int failedStatements = 0;  // statements the server rejected (a view script: its last try)
         bool stopped = false;      // ended by a stop request
     };
 
@@ -112,7 +118,9 @@ private:
     }
     void SetTicks(const QList<bool>& ticks);
     void EndRun();
-    bool RestoreOneTable(int index);
+    enum class TableOutcome { Next, TryAgainLater, Stop };
+    // `viewTry`: a view script's try, whose rejections are held in heldReports_, not reported.
+    TableOutcome RestoreOneTable(int index, const std::string& file, bool viewTry);
     QString PickFolder(const QString& settingKey);
 
     RestoreDisplay display_;
@@ -123,6 +131,8 @@ private:
     bool restoreStopped_ = true;
     bool documentRestoreStopped_ = true;
     RunResult lastRun_;
+    bool quietTry_ = false;                 // a view's try: rejections are held, not reported
+    std::vector<std::string> heldReports_;  // the rejections of the last view try
 };
 
 }  // namespace dumpvakt

@@ -7,8 +7,7 @@
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
-
-#include <algorithm>
+#include "environment/settings_file.h"
 
 namespace dumpvakt {
 
@@ -33,6 +32,14 @@ void ReportConnectFailure(const QString& server, const DatabaseError& error) {
         CurrentReporter().ShowMessage(line);
     else
         WriteLog(line);
+}
+
+// A timeout in seconds from the STANDARD section; a missing, zero or unreadable value gives the
+// default, so a scheduled job never waits on a silent server without limit.
+unsigned TimeoutSetting(const QString& key, unsigned defaultSeconds) {
+    SectionScope standard(CurrentSettings(), kStandardSection);
+    const int seconds = ReadSettingInt(key);
+    return seconds > 0 ? static_cast<unsigned>(seconds) : defaultSeconds;
 }
 
 }  // namespace
@@ -64,12 +71,13 @@ bool DatabaseConnection::Connect() {
     options.host = Utf8(address.host);
     options.port = address.port;
     options.tcp = address.explicitPort;
-    options.connectTimeoutSeconds = unsigned(std::max(0, ReadSettingInt(QStringLiteral("SQL_ConnectTimeout"))));
     options.database = Utf8(parameters_.Database);
     options.user = Utf8(parameters_.User);
     options.password = Utf8(parameters_.Password);
     options.compress = true;
     options.characterSet = "utf8mb4";
+    options.connectTimeout = TimeoutSetting(QStringLiteral("SQL_ConnectTimeout"), 10);
+    options.netTimeout = TimeoutSetting(QStringLiteral("SQL_NetTimeout"), 600);
 
     WriteLog(QStringLiteral("qConnect: ") + parameters_.User + u'@' + parameters_.Server + QStringLiteral(" DB: ") +
              parameters_.Database);

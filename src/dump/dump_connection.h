@@ -26,6 +26,22 @@ private:
     unsigned errorNumber_;
 };
 
+// Whether an error number says the connection itself is gone (the server went away, was shut
+// down, killed the connection or stopped answering within the read timeout): every later
+// statement on it fails the same way until it is connected again.
+inline bool IsConnectionLost(unsigned errorNumber) {
+    switch (errorNumber) {
+        case 1053:  // the server is shutting down
+        case 1927:  // the connection was killed
+        case 2006:  // the server has gone away
+        case 2013:  // lost connection during a query (also a read timeout)
+        case 2055:  // lost connection, with the system's reason
+            return true;
+        default:
+            return false;
+    }
+}
+
 // One column of a result set as the server describes it.
 struct ColumnInfo {
     std::string name;

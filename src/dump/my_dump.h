@@ -25,6 +25,7 @@ namespace dumpvakt {
 class TDADump;
 class TDADumpProcessor;
 class ByteSink;
+class FileScriptSource;
 
 // ObjectName as written in the file, ObjectNum from 0, ObjectCount, Percent 0..100.
 using TBackupProgressEvent =
@@ -62,8 +63,14 @@ public:
     // Dumps the rows of one query into SQL.
     void BackupQuery(std::string_view query);
 
-    // Restore side (defined with the script runner).
+    // Restore side (defined with the script runner). Each run ends what the script left open and
+    // puts back the session settings it changed. A script file without its end raises
+    // IncompleteScriptError (script_ending.h): a regular file (or a seekable stream) before any of
+    // its statements runs, anything else after it was read through. A lost connection ends the
+    // run with its DatabaseError.
     void RestoreFromFile(const std::string& fileName);
+    // The same for a file opened already (standard input, for one).
+    void RestoreFromSource(FileScriptSource& file);
     void RestoreFromStream(std::istream& stream);
     void Restore();
     TRestoreProgressEvent OnRestoreProgress;

@@ -1,9 +1,16 @@
 // The restoring side of the dump component: each call runs one script through a TMyScript of its
-// own, with the component's connection, OnError and OnRestoreProgress.
+// own, with the component's connection, OnError and OnRestoreProgress, inside a session guard, so
+// whatever the script leaves open or changed in the session is ended and put back before the next
+// one. A script file must have its end (script_ending.h): a regular file is checked before any of
+// its statements runs, anything else (a pipe) once it has been read through.
+#include <algorithm>
+#include <istream>
 #include <string>
 
 #include "dump/my_dump.h"
 #include "dump/my_script.h"
+#include "dump/script_ending.h"
+#include "dump/script_session_guard.h"
 #include "dump/script_source.h"
 
 namespace dumpvakt {
@@ -23,14 +30,51 @@ DumpConnection& RequireConnection(const TDADump& dump) {
     return *dump.Connection();
 }
 
+// Runs a script in a session guard; true when it was read to its end.
+bool RunGuarded(TDADump& dump, DumpConnection& connection, ScriptSource& source, std::uint64_t size) {
+    ScriptSessionGuard guard(connection);
+    TMyScript script(connection);
+    PrepareScript(dump, script);
+    return script.ExecuteStream(source, size);
+}
+
+// Looks at a seekable stream's first and last bytes and puts it back at its start.
+std::string MissingStreamEnd(std::istream& stream, std::uint64_t size) {
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kScriptHeadBytes)), '\0');
+    stream.seekg(0, std::ios::beg);
+    stream.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(stream.gcount()));
+    stream.clear();
+    const std::uint64_t tailBytes = std::min<std::uint64_t>(size, kScriptTailBytes);
+    std::string tail(static_cast<std::size_t>(tailBytes), '\0');
+    stream.seekg(static_cast<std::streamoff>(size - tailBytes), std::ios::beg);
+    stream.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    tail.resize(static_cast<std::size_t>(stream.gcount()));
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    return MissingScriptEnd(head, tail, size);
+}
+
 }  // namespace
 
 void TDADump::RestoreFromFile(const std::string& fileName) {
-    DumpConnection& connection = RequireConnection(*this);
+    RequireConnection(*this);
     FileScriptSource file(fileName);
-    TMyScript script(connection);
-    PrepareScript(*this, script);
-    script.ExecuteStream(file, file.Size());
+    RestoreFromSource(file);
+}
+
+void TDADump::RestoreFromSource(FileScriptSource& file) {
+    DumpConnection& connection = RequireConnection(*this);
+    if (file.IsRegular()) {
+        const std::string missing = MissingScriptEnd(file);
+        if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
+        RunGuarded(*this, connection, file, file.Size());
+        return;
+    }
+    EndWatchingSource watched(file);
+    if (!RunGuarded(*this, connection, watched, 0)) return;
+    const std::string missing = watched.MissingEnd();
+    if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
 }
 
 void TDADump::RestoreFromStream(std::istream& stream) {
@@ -40,10 +84,11 @@ void TDADump::RestoreFromStream(std::istream& stream) {
     const std::streamoff end = stream.tellg();
     stream.seekg(0, std::ios::beg);
     if (!stream) throw DumpError("The script stream cannot be read from its start");
+    const std::uint64_t size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    const std::string missing = MissingStreamEnd(stream, size);
+    if (!missing.empty()) throw IncompleteScriptError("(stream)", missing);
     StreamScriptSource source(stream);
-    TMyScript script(connection);
-    PrepareScript(*this, script);
-    script.ExecuteStream(source, end > 0 ? static_cast<std::uint64_t>(end) : 0);
+    RunGuarded(*this, connection, source, size);
 }
 
 void TDADump::Restore() {
@@ -53,6 +98,7 @@ void TDADump::Restore() {
         text += line;
         text += "\r\n";
     }
+    ScriptSessionGuard guard(connection);
     TMyScript script(connection);
     PrepareScript(*this, script);
     script.ExecuteText(text);

@@ -40,24 +40,21 @@ private:
 
 }  // namespace
 
-void TMyScript::ExecuteStream(ScriptSource& raw, std::uint64_t size) {
+bool TMyScript::ExecuteStream(ScriptSource& raw, std::uint64_t size) {
     DetectedEncoding detected = DetectScriptEncoding(raw);
     const std::uint64_t textBytes = size > detected.textStart ? size - detected.textStart : 0;
     switch (detected.encoding) {
         case ScriptEncoding::Utf16Le: {
             Utf16LeScriptSource decoded(raw);
-            Run(decoded, PositionUnit::Utf16CodeUnit, true, textBytes / 2);
-            break;
+            return Run(decoded, PositionUnit::Utf16CodeUnit, true, textBytes / 2);
         }
         case ScriptEncoding::Utf8:
-            Run(raw, PositionUnit::Byte, true, textBytes);
+            return Run(raw, PositionUnit::Byte, true, textBytes);
+        case ScriptEncoding::EightBit:
             break;
-        case ScriptEncoding::EightBit: {
-            PrefixedScriptSource text(std::move(detected.readAhead), raw);
-            Run(text, PositionUnit::Byte, false, textBytes);
-            break;
-        }
     }
+    PrefixedScriptSource text(std::move(detected.readAhead), raw);
+    return Run(text, PositionUnit::Byte, false, textBytes);
 }
 
 void TMyScript::ExecuteText(std::string_view text) {
@@ -71,7 +68,7 @@ void TMyScript::BreakExec() {
     if (scanner_) scanner_->Stop();
 }
 
-void TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size) {
+bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size) {
     TMyScriptProcessor scanner(text, Delimiter, unit);
     {
         std::lock_guard lock(scannerLock_);
@@ -88,18 +85,26 @@ void TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
 
     int lastPercent = -1;
     ScannedStatement statement;
+    bool toTheEnd = true;
     for (;;) {
         {
             std::lock_guard lock(scannerLock_);
-            if (!scanner.NextStatement(statement)) break;
+            if (!scanner.NextStatement(statement)) {
+                toTheEnd = !breakRequested_;
+                break;
+            }
         }
-        if (!statement.skip && !ExecuteStatement(statement.text, hadByteOrderMark)) break;
+        if (!statement.skip && !ExecuteStatement(statement.text, hadByteOrderMark)) {
+            toTheEnd = false;
+            break;
+        }
         if (OnProgress && size > 0) {
             lastPercent = static_cast<int>(scanner.StatementStart() * 100 / size);
             OnProgress(lastPercent);
         }
     }
     if (OnProgress && size > 0 && lastPercent != 100 && scanner.Position() == size) OnProgress(100);
+    return toTheEnd;
 }
 
 bool TMyScript::ExecuteStatement(std::string_view sql, bool hadByteOrderMark) {
@@ -118,22 +123,30 @@ bool TMyScript::ExecuteStatement(std::string_view sql, bool hadByteOrderMark) {
 bool TMyScript::HandleFailure(const std::exception_ptr& failure, std::string_view sql) {
     try {
         std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return HandleStatementError(e, sql);
     } catch (const std::exception& e) {
-        TErrorAction action = eaException;
-        if (OnError) OnError(e, Trimmed(sql), action);
-        switch (action) {
-            case eaAbort:
-                return false;
-            case eaFail:
-                throw;
-            case eaException:
-                if (!ReportGeneralError(e.what())) throw;
-                return true;
-            case eaContinue:
-                return true;
-        }
-        return true;
+        return HandleStatementError(e, sql);
     }
+}
+
+// Called inside the handler of the statement's error, so "throw;" raises that error.
+bool TMyScript::HandleStatementError(const std::exception& e, std::string_view sql) {
+    TErrorAction action = eaException;
+    if (OnError) OnError(e, Trimmed(sql), action);
+    switch (action) {
+        case eaAbort:
+            return false;
+        case eaFail:
+            throw;
+        case eaException:
+            if (!ReportGeneralError(e.what())) throw;
+            return true;
+        case eaContinue:
+            return true;
+    }
+    return true;
 }
 
 }  // namespace dumpvakt

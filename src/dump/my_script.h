@@ -13,6 +13,9 @@
 //   (raised out of the run when no report is installed).
 // - A character the scanner cannot place ends the run with ScannerError; statements before it
 //   stay executed.
+// - A lost connection (IsConnectionLost) ends the run at once with its DatabaseError, without
+//   OnError: every statement after it would fail the same way, so it is one report, not one per
+//   remaining statement.
 // - The script is streamed: memory is bounded by the largest statement.
 #pragma once
 
@@ -45,8 +48,9 @@ public:
     ProgressHandler OnProgress;
 
     // Runs the script read from `raw` from its first byte, `size` bytes long (0 when unknown:
-    // no progress is reported then). The encoding comes from the byte-order mark.
-    void ExecuteStream(ScriptSource& raw, std::uint64_t size);
+    // no progress is reported then). The encoding comes from the byte-order mark. True when the
+    // script was read to its end (not ended early by eaAbort or a stop request).
+    bool ExecuteStream(ScriptSource& raw, std::uint64_t size);
     // Runs a script held as text: no encoding detection, sent as it is; progress in bytes.
     void ExecuteText(std::string_view text);
 
@@ -54,10 +58,11 @@ public:
     void BreakExec();
 
 private:
-    void Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
+    bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
     // False when the run is to end quietly (eaAbort).
     bool ExecuteStatement(std::string_view sql, bool hadByteOrderMark);
     bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
+    bool HandleStatementError(const std::exception& e, std::string_view sql);
 
     DumpConnection& connection_;
     std::mutex scannerLock_;                  // held while a statement is assembled

@@ -48,13 +48,36 @@ std::size_t StreamScriptSource::Read(char* dst, std::size_t size) {
 }
 
 FileScriptSource::FileScriptSource(const std::string& fileName) : fileName_(fileName) {
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    do {
+        fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), fileName);
+    Examine();
+}
+
+FileScriptSource::FileScriptSource(int descriptor, std::string name) : fileName_(std::move(name)) {
+    fd_ = ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0);
+    if (fd_ < 0) throw std::system_error(errno, std::generic_category(), fileName_);
+    Examine();
+}
+
+void FileScriptSource::Examine() {
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
         ::close(fd_);
         fd_ = -1;
-        throw std::system_error(EISDIR, std::generic_category(), fileName);
+        throw std::system_error(error, std::generic_category(), fileName_);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        throw std::system_error(EISDIR, std::generic_category(), fileName_);
+    }
+    regular_ = S_ISREG(st.st_mode);
+    if (regular_) {
+        const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+        start_ = position > 0 ? static_cast<std::uint64_t>(position) : 0;
     }
 }
 
@@ -70,10 +93,26 @@ std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
     }
 }
 
+std::size_t FileScriptSource::ReadAt(std::uint64_t offset, char* dst, std::size_t size) const {
+    std::size_t got = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd_, dst + got, size - got, static_cast<off_t>(start_ + offset + got));
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), fileName_);
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
 std::uint64_t FileScriptSource::Size() const {
+    if (!regular_) return 0;
     struct stat st {};
     if (::fstat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), fileName_);
-    return static_cast<std::uint64_t>(st.st_size);
+    const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+    return size > start_ ? size - start_ : 0;
 }
 
 std::size_t PrefixedScriptSource::Read(char* dst, std::size_t size) {

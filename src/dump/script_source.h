@@ -42,22 +42,39 @@ private:
     std::istream& in_;
 };
 
-// A file opened read-only; the descriptor is closed with the object.
+// A file opened read-only; the descriptor is closed with the object. The file may be a regular
+// file or anything else that can be read front to back (a pipe, a named pipe, a terminal): only a
+// regular file can be looked at ahead of the run (ReadAt), and nothing is ever read twice.
 class FileScriptSource : public ScriptSource {
 public:
-    // Throws std::system_error with the system's message when the file cannot be opened.
+    // Throws std::system_error with the system's message when the file cannot be opened. A named
+    // pipe waits here until its writer opens it.
     explicit FileScriptSource(const std::string& fileName);
+    // Reads an already open descriptor (standard input for "-"); it is duplicated, so the caller's
+    // descriptor stays open. `name` is the name errors give.
+    FileScriptSource(int descriptor, std::string name);
     ~FileScriptSource() override;
     FileScriptSource(const FileScriptSource&) = delete;
     FileScriptSource& operator=(const FileScriptSource&) = delete;
 
     std::size_t Read(char* dst, std::size_t size) override;
-    // The file's size in bytes.
+    // Reads up to `size` bytes at `offset` from where reading began without moving the reading
+    // position (regular files only); fewer only at the end of the file.
+    std::size_t ReadAt(std::uint64_t offset, char* dst, std::size_t size) const;
+    // Bytes from where reading began to the end of the file (0 for anything but a regular file).
+    // A descriptor handed in may already have been read from: its script starts there.
     std::uint64_t Size() const;
+    // A regular file: its size is known and it can be looked at before it is run.
+    bool IsRegular() const { return regular_; }
+    const std::string& Name() const { return fileName_; }
 
 private:
+    void Examine();
+
     std::string fileName_;
     int fd_ = -1;
+    bool regular_ = false;
+    std::uint64_t start_ = 0;  // the reading position when the file was handed over
 };
 
 // Bytes that were read ahead (while looking for a byte-order mark) followed by the rest of

@@ -2,6 +2,7 @@
 // restore run with its rejected statements, stop request and missing folder, the database switch
 // and the restore of every database from its own folder, and what closing the window stores.
 #include "restore_fixture.h"
+#include "silent_listener.h"
 
 #include "backup/restore_listing.h"
 
@@ -205,6 +206,56 @@ TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
     session_.RestoreDatabaseClick();  // a new run
     EXPECT_EQ(Tables(db.connection()), (QStringList{"a", "b"}));
     EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+}
+
+TEST_F(RestoreTest, IncompleteScriptsAreNotRunAndViewsComeAfterTheirTables) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_cut");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE kunde (id INT PRIMARY KEY, navn VARCHAR(20))");
+    c.Execute("INSERT INTO kunde SELECT seq, CONCAT('kunde ', seq) FROM seq_1_to_2000");
+    c.Execute("CREATE TABLE zt (id INT)");
+    c.Execute("INSERT INTO zt VALUES (1), (2), (3)");
+    c.Execute("CREATE VIEW v2 AS SELECT id FROM zt WHERE id > 1");
+    c.Execute("CREATE VIEW v1 AS SELECT id FROM v2 WHERE id > 2");  // sorts before the view it reads
+    const QString folder = Folder("cut/Backup_SQL");
+    BackUp(c, folder, {"kunde", "v1", "v2", "zt"});
+    QFile kunde(folder + "kunde.sql");
+    ASSERT_TRUE(kunde.open(QIODevice::ReadWrite));
+    const QByteArray full = kunde.readAll();
+    ASSERT_TRUE(kunde.resize(full.indexOf(";\r\n", full.indexOf("INSERT INTO")) + 3));  // cut after a statement
+    kunde.close();
+    WriteText(folder + "tom.sql", "");
+    c.Execute("DELETE FROM kunde WHERE id > 3");
+    c.Execute("DROP VIEW v1, v2");
+    c.Execute("DROP TABLE zt");
+
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    ProgramArguments() = {QStringLiteral("auto")};
+    EXPECT_TRUE(session_.Activate());
+
+    EXPECT_EQ(said_.messages, (QStringList{"ufullstendig fil: " + folder + "kunde.sql", "ufullstendig fil: " + folder + "tom.sql"}));
+    EXPECT_TRUE(said_.errors.isEmpty()) << said_.errors.join('\n').toStdString();  // v1's first try is not reported
+    EXPECT_EQ(Scalar(c, "SELECT COUNT(*) FROM kunde"), "3");  // the cut file dropped nothing
+    EXPECT_EQ(Scalar(c, "SELECT GROUP_CONCAT(id) FROM v1"), "3");
+    EXPECT_EQ(session_.LastRun().incomplete, 2);
+    EXPECT_EQ(session_.LastRun().restored, 3);
+    EXPECT_EQ(ProgramExitCode(), 2);
+}
+
+// The program's connection takes its connect timeout from the settings: a server that accepts
+// and never answers ends the connect instead of holding the program.
+TEST_F(RestoreTest, ASilentServerEndsTheConnectAfterTheSettingsTimeout) {
+    SilentListener silent;
+    WriteSettingInt(QStringLiteral("SQL_ConnectTimeout"), 1);
+    DbServer() = QStringLiteral("127.0.0.1:") + QString::number(silent.port());
+    DbUser() = QStringLiteral("ingen");
+    PrepareConnection();
+    EXPECT_FALSE(ConnectDatabase());
+    EXPECT_EQ(ConnectionState(), -1);
 }
 
 // An administrator's database switch and the restore of every database: a user that sees only

@@ -12,6 +12,7 @@
 #include "dump/general_error_report.h"
 #include "dump/my_dump.h"
 #include "dump/my_parser.h"
+#include "dump/script_ending.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -32,6 +33,16 @@ public:
         bool utf8;
     };
     std::vector<Sent> sent;
+
+    // What the script itself sent, without the runner's own ending of each file (ROLLBACK,
+    // UNLOCK TABLES and the session settings put back).
+    std::vector<Sent> FromScript() const {
+        std::vector<Sent> script;
+        for (const Sent& s : sent)
+            if (s.sql != "ROLLBACK" && s.sql != "UNLOCK TABLES" && !s.sql.starts_with("SET SESSION character_set_client="))
+                script.push_back(s);
+        return script;
+    }
 
     void EnsureConnected() override { real_.EnsureConnected(); }
     bool IsConnected() const override { return real_.IsConnected(); }
@@ -105,9 +116,12 @@ TEST_F(ScriptRunner, RestoresAWriterFileAndSendsStatementsAsWritten) {
     dump.SetConnection(&db.connection());
     std::vector<int> progress;
     dump.OnRestoreProgress = [&](TDADump&, int percent) { progress.push_back(percent); };
-    // The last statement has no delimiter; "&b" outside quotes must reach the server as it is.
-    RunFile(dump, WriterStyleFile("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(40), b INT)", 3) +
-                      "UPDATE t SET b = 6&id WHERE id = 3");
+    // The last statement has no delimiter; "&b" outside quotes must reach the server as it is. A
+    // dump edited by hand that way no longer ends as the writer's files do, so it loses the header.
+    std::string script =
+        WriterStyleFile("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(40), b INT)", 3) + "UPDATE t SET b = 6&id WHERE id = 3";
+    script.replace(0, script.find("\r\n"), "-- edited by hand");
+    RunFile(dump, script);
 
     EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t"), "6");
     EXPECT_EQ(QueryOne(db.connection(), "SELECT namn FROM t WHERE id = 1"), "a&b :namn");
@@ -205,20 +219,20 @@ TEST_F(ScriptRunner, ByteOrderMarksChooseHowStatementsAreSentAndModesAreGivenBac
         SCOPED_TRACE(c.name);
         recording.sent.clear();
         RunFile(dump, c.file);
-        ASSERT_FALSE(recording.sent.empty());
-        for (const auto& sent : recording.sent) {
+        ASSERT_FALSE(recording.FromScript().empty());
+        for (const auto& sent : recording.FromScript()) {
             EXPECT_EQ(sent.unicode, c.modes) << sent.sql;
             EXPECT_EQ(sent.utf8, c.modes) << sent.sql;
         }
         EXPECT_FALSE(db.connection().UnicodeMode());
         EXPECT_TRUE(db.connection().Utf8Mode());
     }
-    EXPECT_EQ(recording.sent.at(1).sql, "INSERT INTO t VALUES (3, '\xE6\xF8\xE5')");
+    EXPECT_EQ(recording.FromScript().at(1).sql, "INSERT INTO t VALUES (3, '\xE6\xF8\xE5')");
     EXPECT_EQ(QueryColumn(db.connection(), "SELECT HEX(namn) FROM t ORDER BY id"),
               std::vector<std::string>(4, "C3A6C3B8C3A5"));
 }
 
-TEST_F(ScriptRunner, SendsNothingForEmptyFilesAndStopsAtAStrayControlCharacter) {
+TEST_F(ScriptRunner, RunsNothingOfEmptyFilesAndStopsAtAStrayControlCharacter) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "runner_edges");
     RecordingConnection recording(db.connection());
@@ -227,13 +241,14 @@ TEST_F(ScriptRunner, SendsNothingForEmptyFilesAndStopsAtAStrayControlCharacter) 
     TMyDump dump;
     dump.SetConnection(&recording);
 
+    // A file with no text is a file whose writing stopped before it began: it fails, unrun.
     for (const std::string empty : {"", " \r\n\t\r\n", "\xEF\xBB\xBF"}) {
-        RunFile(dump, empty);
+        EXPECT_THROW(RunFile(dump, empty), IncompleteScriptError);
         EXPECT_TRUE(recording.sent.empty());
     }
     // A file that ends in a comment (as mariadb-dump's do) sends it; the server takes it quietly.
     RunFile(dump, "-- Dump completed\n");
-    EXPECT_EQ(recording.sent.size(), 1u);
+    EXPECT_EQ(recording.FromScript().size(), 1u);
     try {
         RunFile(dump, "CREATE TABLE t (id INT);\nINSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2)\x1f;\n"
                       "INSERT INTO t VALUES (3);\n");
@@ -247,6 +262,63 @@ TEST_F(ScriptRunner, SendsNothingForEmptyFilesAndStopsAtAStrayControlCharacter) 
     EXPECT_THROW(dump.RestoreFromFile((dir.path() / "missing.sql").string()), std::system_error);
     TMyDump unconnected;
     EXPECT_THROW(unconnected.RestoreFromFile(dir.WriteFile("x.sql", "SELECT 1;").string()), DumpError);
+}
+
+TEST_F(ScriptRunner, AnIncompleteFileRunsNothingAndNoFileLeavesItsSessionToTheNext) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "runner_incomplete");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(20)) ENGINE=InnoDB");
+    c.Execute("INSERT INTO t SELECT seq, CONCAT('rad ', seq) FROM seq_1_to_5000");
+    TMyDump writer;
+    writer.Options.CompleteInsert = true;
+    writer.SetConnection(&c);
+    writer.TableNames.Add("t");
+    const std::string full = (dir.path() / "t.sql").string();
+    writer.BackupToFile(full);
+    const std::string text = TempDir::ReadFile(full);
+    c.Execute("DELETE FROM t WHERE id > 10");  // the live table, unlike the file
+    const std::string live = "SELECT CONCAT(COUNT(*), ':', SUM(id)) FROM t";
+    ASSERT_EQ(QueryOne(c, live), "10:55");
+
+    TMyDump dump;
+    dump.SetConnection(&c);
+    const std::size_t afterFirstInsert = text.find(";\r\n", text.find("INSERT INTO")) + 3;
+    for (const std::string& cut : {text.substr(0, afterFirstInsert), text.substr(0, text.find("UNLOCK TABLES")),
+                                   text.substr(0, text.rfind("/*!40101")), std::string()}) {
+        SCOPED_TRACE(cut.size());
+        try {
+            RunFile(dump, cut, "cut.sql");
+            FAIL() << "ran";
+        } catch (const IncompleteScriptError& e) {
+            EXPECT_EQ(e.FileName(), (dir.path() / "cut.sql").string());
+        }
+        EXPECT_EQ(QueryOne(c, live), "10:55");  // not even the DROP TABLE ran
+    }
+
+    // A hand-written file (no known end) that changes the session, locks the table, leaves a
+    // transaction open and stops with a failing statement.
+    const std::vector<std::string> settings = {"@@character_set_client", "@@character_set_results", "@@collation_connection",
+                                               "@@sql_mode", "@@foreign_key_checks", "@@unique_checks", "@@time_zone",
+                                               "@@autocommit"};
+    std::vector<std::string> before;
+    for (const std::string& setting : settings) before.push_back(QueryOne(c, "SELECT " + setting));
+    dump.OnError = [](TDADump&, const std::exception&, const std::string&, TErrorAction& action) { action = eaContinue; };
+    RunFile(dump,
+            "SET NAMES latin1 COLLATE latin1_danish_ci;\nSET character_set_results = NULL;\nSET SQL_MODE='ANSI_QUOTES';\n"
+            "SET FOREIGN_KEY_CHECKS=0, UNIQUE_CHECKS=0;\nSET TIME_ZONE='+05:00';\nLOCK TABLES t WRITE;\n"
+            "SET autocommit=0;\nINSERT INTO t VALUES (100001, 'open');\nINSERT INTO nowhere VALUES (1);\n",
+            "leftovers.sql");
+    for (std::size_t i = 0; i < settings.size(); ++i) EXPECT_EQ(QueryOne(c, "SELECT " + settings[i]), before[i]) << settings[i];
+    EXPECT_EQ(QueryOne(c, live), "10:55");  // the open transaction was rolled back
+    MySqlConnection other(testing::ConnectionOptionsFor(server, db.name()));
+    other.Connect();
+    other.Execute("SET SESSION lock_wait_timeout = 5");
+    other.Execute("INSERT INTO t VALUES (100002, 'not locked')");
+
+    // The next file, the complete one, runs whole.
+    dump.RestoreFromFile(full);
+    EXPECT_EQ(QueryOne(c, live), "5000:12502500");
 }
 
 TEST_F(ScriptRunner, RestoresFromAStreamAndFromTheSqlList) {

@@ -58,7 +58,8 @@ ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vect
 }
 
 std::vector<OptionSpec> ConnectionOptionSpecs() {
-    return {{"host"}, {"port"}, {"user"}, {"database"}, {"compress", false}, {"help", false}};
+    return {{"host"},         {"port"},           {"user"}, {"database"}, {"compress", false}, {"connect-timeout"},
+            {"net-timeout"}, {"help", false}};
 }
 
 std::string ConnectionOptionsHelp() {
@@ -67,24 +68,41 @@ std::string ConnectionOptionsHelp() {
            "  --user USER        database user (required)\n"
            "  --database DB      database to work on (required)\n"
            "  --compress         compress the traffic with the server\n"
+           "  --connect-timeout SECONDS\n"
+           "                     give up reaching the server after SECONDS (default 10)\n"
+           "  --net-timeout SECONDS\n"
+           "                     give up when the server does not answer a read or write for\n"
+           "                     SECONDS (default 600; longer than the longest single statement)\n"
            "  --help             show this text\n"
            "Options take their value as \"--name value\" or \"--name=value\".\n"
            "The password is read from the environment variable DUMPVAKT_PASSWORD or, on a terminal,\n"
            "asked for without echo; it is never taken from the command line.\n";
 }
 
+namespace {
+
+unsigned WholeNumberOption(const ParsedOptions& options, const std::string& name, unsigned low, unsigned high,
+                           unsigned fallback) {
+    if (!options.Has(name)) return fallback;
+    const std::string text = options.Value(name);
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        throw UsageError("--" + name + " must be a number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not \"" + text + "\"");
+    return value;
+}
+
+}  // namespace
+
 ConnectionArguments ConnectionArgumentsFrom(const ParsedOptions& options) {
     ConnectionArguments arguments;
     arguments.host = options.Value("host", arguments.host);
     if (arguments.host.empty()) throw UsageError("--host must not be empty");
-    if (options.Has("port")) {
-        const std::string text = options.Value("port");
-        unsigned port = 0;
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
-        if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)
-            throw UsageError("--port must be a number from 1 to 65535, not \"" + text + "\"");
-        arguments.port = port;
-    }
+    arguments.port = WholeNumberOption(options, "port", 1, 65535, arguments.port);
+    arguments.connectTimeout =
+        WholeNumberOption(options, "connect-timeout", 1, kMaxTimeoutSeconds, arguments.connectTimeout);
+    arguments.netTimeout = WholeNumberOption(options, "net-timeout", 1, kMaxTimeoutSeconds, arguments.netTimeout);
     arguments.user = options.Value("user");
     if (arguments.user.empty()) throw UsageError("--user is required");
     arguments.database = options.Value("database");
@@ -136,7 +154,6 @@ private:
 std::string ReadPassword() {
     if (const char* fromEnvironment = std::getenv("DUMPVAKT_PASSWORD")) return fromEnvironment;
     const char* noPassword = "no password: set the environment variable DUMPVAKT_PASSWORD or run on a terminal";
-    if (!isatty(STDIN_FILENO)) throw UsageError(noPassword);
     FileDescriptor tty(open("/dev/tty", O_RDWR | O_CLOEXEC));
     if (tty.get() < 0) throw UsageError(noPassword);
     const std::string prompt = "Password: ";
@@ -165,6 +182,8 @@ MySqlConnectionOptions ToConnectionOptions(const ConnectionArguments& arguments,
     options.password = std::move(password);
     options.database = arguments.database;
     options.compress = arguments.compress;
+    options.connectTimeout = arguments.connectTimeout;
+    options.netTimeout = arguments.netTimeout;
     return options;
 }
 

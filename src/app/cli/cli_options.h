@@ -51,7 +51,7 @@ private:
 // "--" ends the options; everything after it is positional.
 ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
-// --host, --port, --user, --database, --compress and --help.
+// --host, --port, --user, --database, --compress, --connect-timeout, --net-timeout and --help.
 std::vector<OptionSpec> ConnectionOptionSpecs();
 // Help lines for those options, ready to print under a subcommand's usage line.
 std::string ConnectionOptionsHelp();
@@ -62,14 +62,18 @@ struct ConnectionArguments {
     std::string user;
     std::string database;
     bool compress = false;
+    unsigned connectTimeout = 10;  // seconds to reach the server and get its greeting
+    unsigned netTimeout = 600;     // seconds one read or write may wait on the server
 };
 
-// Takes the connection options out of `options`; --user and --database are required and the port
-// must be a number from 1 to 65535. Throws UsageError.
+// Takes the connection options out of `options`; --user and --database are required, the port
+// must be a number from 1 to 65535 and a timeout a number of seconds from 1 to kMaxTimeoutSeconds.
+// Throws UsageError.
 ConnectionArguments ConnectionArgumentsFrom(const ParsedOptions& options);
 
-// The password from DUMPVAKT_PASSWORD when it is set, otherwise asked for on the terminal without
-// echo. Throws UsageError when neither is possible (no variable and no terminal).
+// The password from DUMPVAKT_PASSWORD when it is set, otherwise asked for on the process's
+// terminal (/dev/tty) without echo, whatever standard input is: a script may come in on standard
+// input. Throws UsageError when neither is possible (no variable and no terminal).
 std::string ReadPassword();
 
 MySqlConnectionOptions ToConnectionOptions(const ConnectionArguments& arguments, std::string password);

@@ -1,9 +1,20 @@
 // dumpvakt-cli restore: runs SQL script files against a database with the script runner, one after
-// the other over one connection. Every file is checked for reading before any statement runs. A
+// the other over one connection. Every file is checked for reading before any statement runs,
+// without reading from it (a pipe keeps its first byte, a named pipe is not opened before its
+// turn). "-" is standard input. Regular files run table files first, then view files (a view file
+// that fails is tried again after the others, for views on views); pipes keep their place. Each
+// file must have its end (an incomplete file fails at its turn and the next file still runs). A
 // failing statement is reported on standard error (the file, the statement's first line that is
-// not a comment, the server's message) and the run goes on, unless --stop-on-error is given.
+// not a comment, the server's message) and the run goes on, unless --stop-on-error is given. A
+// lost connection ends its file with one report; the next file runs on a new connection.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <algorithm>
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -12,6 +23,8 @@
 #include "app/cli/cli_options.h"
 #include "database/client/mysql_connection.h"
 #include "dump/my_dump.h"
+#include "dump/script_ending.h"
+#include "dump/script_kind.h"
 #include "dump/script_source.h"
 
 namespace dumpvakt::cli {
@@ -20,14 +33,23 @@ namespace {
 
 const char* kRestoreUsage =
     "Usage: dumpvakt-cli restore --user USER --database DB [--host HOST] [--port PORT]\n"
-    "                            [--stop-on-error] [--compress] FILE.sql...\n"
-    "Runs each FILE against DB, statement by statement. A failing statement is reported with its\n"
-    "file, its first line and the server's message, and the run goes on with the next statement.\n"
-    "Exit status: 0 every statement succeeded; 1 usage error, connection or login failed, a file\n"
-    "missing or unreadable (nothing is run then); 2 some statement failed or a file holds a\n"
-    "character that cannot be read as SQL.\n"
+    "                            [--stop-on-error] [--compress] [--connect-timeout SECONDS]\n"
+    "                            [--net-timeout SECONDS] FILE.sql...\n"
+    "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
+    "prompt then reads the terminal). Pipes and process substitutions are read once, front to back.\n"
+    "Regular files that make tables run before those that make views; a view file that fails is\n"
+    "tried again after the others. A dump file (ours, mariadb-dump's or mysqldump's) must have its\n"
+    "last line: a regular file without it is not run at all, a pipe is reported at its end.\n"
+    "A failing statement is reported with its file, its first line and the server's message, and\n"
+    "the run goes on with the next statement.\n"
+    "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
+    "failed (also a new connection after a lost one), a file missing or unreadable (nothing is run\n"
+    "then); 2 some statement failed, a file was incomplete or held a character that cannot be\n"
+    "read as SQL, or the connection was lost in a file (the next file runs on a new connection).\n"
     "Options:\n"
-    "  --stop-on-error    end the whole run at the first failing statement\n";
+    "  --stop-on-error    end the whole run at the first failing statement or file\n";
+
+constexpr const char* kStandardInputName = "standard input";
 
 constexpr std::size_t kShownLineLength = 200;
 
@@ -61,6 +83,165 @@ int Fail(const std::string& message) {
     return kExitFailure;
 }
 
+// Throws std::system_error when `file` cannot be read. Reads nothing from it: opening a regular
+// file proves it can be read; anything else (a pipe, a named pipe, a device) is only asked about,
+// since opening a named pipe waits for its writer and reading a pipe would take its first byte.
+void CheckReadable(const std::string& file) {
+    if (file == "-") return;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) throw std::system_error(errno, std::generic_category(), file);
+    if (S_ISDIR(st.st_mode)) throw std::system_error(EISDIR, std::generic_category(), file);
+    if (S_ISREG(st.st_mode)) {
+        FileScriptSource probe(file);
+        return;
+    }
+    if (::access(file.c_str(), R_OK) != 0) throw std::system_error(errno, std::generic_category(), file);
+}
+
+std::unique_ptr<FileScriptSource> OpenScript(const std::string& file) {
+    if (file == "-") return std::make_unique<FileScriptSource>(STDIN_FILENO, kStandardInputName);
+    return std::make_unique<FileScriptSource>(file);
+}
+
+// One run over the listed files, with its counts and reports.
+class RestoreRun {
+public:
+    RestoreRun(MySqlConnection& connection, const ConnectionArguments& arguments, bool stopOnError)
+        : connection_(connection), arguments_(arguments), stopOnError_(stopOnError) {
+        dump_.SetConnection(&connection_);
+        dump_.OnError = [this](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
+            ++current_.failures;
+            const std::string line = "restore " + current_.name + " FAILED: " + FirstStatementLine(sql) + ": " + e.what();
+            if (quiet_) current_.held.push_back(line);
+            else std::cerr << line << "\n";
+            action = stopOnError_ ? eaAbort : eaContinue;
+        };
+    }
+
+    // Runs the files in restore order; the exit status.
+    int Run(const std::vector<std::string>& files) {
+        // A view may read a view that comes later: a view file whose statements fail is held
+        // back and tried again after the others, round after round while a round brings one back.
+        std::vector<PlannedScript> pending;
+        for (const PlannedScript& planned : RestoreOrder(files)) {
+            FileResult result = RunFile(files[planned.index], planned.kind == ScriptKind::View);
+            if (planned.kind == ScriptKind::View && result.outcome == Outcome::StatementsFailed) {
+                pending.push_back(planned);
+                continue;
+            }
+            if (!Account(result)) return Summary(files.size(), kExitFailure);
+            if (stopped_) return Summary(files.size(), kExitPartial);
+        }
+        while (!pending.empty()) {
+            std::vector<PlannedScript> failing;
+            std::vector<FileResult> failures;
+            for (const PlannedScript& planned : pending) {
+                FileResult result = RunFile(files[planned.index], true);
+                if (result.outcome == Outcome::StatementsFailed) {
+                    failing.push_back(planned);
+                    failures.push_back(std::move(result));
+                } else if (!Account(result)) {
+                    return Summary(files.size(), kExitFailure);
+                }
+            }
+            if (failing.size() == pending.size()) {
+                // No view came back this round: these fail, with their last try's reports.
+                for (const FileResult& result : failures) Account(result);
+                break;
+            }
+            pending = std::move(failing);
+        }
+        return Summary(files.size(), failedFiles_ > 0 ? kExitPartial : kExitSuccess);
+    }
+
+private:
+    // ConnectionLost: the file ended with its connection (the next file connects again);
+    // NoConnection: that new connect failed, and the run ends.
+    enum class Outcome { Done, StatementsFailed, Incomplete, Stopped, ConnectionLost, NoConnection };
+    struct FileResult {
+        Outcome outcome = Outcome::Done;
+        std::string name;               // the file as reported
+        int failures = 0;               // statements the server rejected
+        std::vector<std::string> held;  // their reports, when held back
+    };
+
+    // Runs one file; `quiet` holds the reports of rejected statements back in the result.
+    FileResult RunFile(const std::string& file, bool quiet) {
+        current_ = FileResult{};
+        current_.name = file == "-" ? kStandardInputName : file;
+        quiet_ = quiet;
+        current_.outcome = RunCurrent(file);
+        if (current_.outcome == Outcome::Done && current_.failures > 0) current_.outcome = Outcome::StatementsFailed;
+        return std::move(current_);
+    }
+
+    Outcome RunCurrent(const std::string& file) {
+        const std::string& name = current_.name;
+        try {
+            if (reconnect_) {
+                connection_.Connect();
+                reconnect_ = false;
+            }
+            std::unique_ptr<FileScriptSource> source = OpenScript(file);
+            dump_.RestoreFromSource(*source);
+        } catch (const IncompleteScriptError& e) {
+            std::cerr << "restore " << name << " INCOMPLETE: " << e.Reason() << "\n";
+            return Outcome::Incomplete;
+        } catch (const DatabaseError& e) {
+            if (reconnect_) {
+                std::cerr << "dumpvakt-cli restore: " << ConnectFailureText(arguments_, e) << "\n";
+                return Outcome::NoConnection;
+            }
+            std::cerr << "restore " << name << " STOPPED: " << e.what() << "\n";
+            return IsConnectionLost(e.errorNumber()) ? Outcome::ConnectionLost : Outcome::Stopped;
+        } catch (const std::exception& e) {
+            // A character the scanner cannot place, or a read error: the file ends here.
+            std::cerr << "restore " << name << " STOPPED: " << e.what() << "\n";
+            return Outcome::Stopped;
+        }
+        return Outcome::Done;
+    }
+
+    // Counts a file's outcome and prints its held reports; false when the run cannot go on (no
+    // connection).
+    bool Account(const FileResult& result) {
+        if (result.outcome == Outcome::NoConnection) return false;
+        for (const std::string& line : result.held) std::cerr << line << "\n";
+        if (result.outcome == Outcome::Done) {
+            std::cerr << "restore " << result.name << "\n";
+            return true;
+        }
+        ++failedFiles_;
+        failedStatements_ += result.failures;
+        if (result.outcome == Outcome::Incomplete) ++incompleteFiles_;
+        if (result.outcome == Outcome::Stopped || result.outcome == Outcome::ConnectionLost) ++failedStatements_;
+        stopped_ = stopOnError_;
+        reconnect_ = result.outcome == Outcome::ConnectionLost;
+        return true;
+    }
+
+    int Summary(std::size_t fileCount, int status) const {
+        if (failedFiles_ > 0)
+            std::cerr << "dumpvakt-cli restore: " << failedStatements_ << " failing statement(s) in " << failedFiles_
+                      << " of " << fileCount << " files"
+                      << (incompleteFiles_ > 0 ? ", " + std::to_string(incompleteFiles_) + " incomplete" : "")
+                      << (stopped_ ? "; stopped at the first" : "") << "\n";
+        return status;
+    }
+
+    MySqlConnection& connection_;
+    const ConnectionArguments& arguments_;
+    bool stopOnError_;
+    TMyDump dump_;
+    FileResult current_;     // the file being run
+    bool quiet_ = false;     // hold the current file's reports back
+    bool reconnect_ = false; // the last file lost the connection
+    int failedStatements_ = 0;
+    int failedFiles_ = 0;
+    int incompleteFiles_ = 0;
+    bool stopped_ = false;
+};
+
 }  // namespace
 
 int RunRestoreCommand(const std::vector<std::string>& args) {
@@ -78,6 +259,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
         connectionArguments = ConnectionArgumentsFrom(options);
         files = options.Positional();
         if (files.empty()) throw UsageError("no script file given");
+        if (std::count(files.begin(), files.end(), "-") > 1) throw UsageError("standard input (-) can be read only once");
         stopOnError = options.Has("stop-on-error");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli restore: " << e.what() << "\n" << kRestoreUsage;
@@ -87,9 +269,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     // Every file must be readable before the first statement runs.
     for (const std::string& file : files) {
         try {
-            FileScriptSource source(file);
-            char probe;
-            source.Read(&probe, 1);
+            CheckReadable(file);
         } catch (const std::exception& e) {
             return Fail("cannot read " + std::string(e.what()));
         }
@@ -107,42 +287,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     } catch (const DatabaseError& e) {
         return Fail(ConnectFailureText(connectionArguments, e));
     }
-
-    TMyDump dump;
-    dump.SetConnection(&connection);
-    std::string currentFile;
-    int failedStatements = 0;
-    int failedFiles = 0;
-    bool stopped = false;
-    dump.OnError = [&](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
-        ++failedStatements;
-        std::cerr << "restore " << currentFile << " FAILED: " << FirstStatementLine(sql) << ": " << e.what() << "\n";
-        action = stopOnError ? eaAbort : eaContinue;
-        stopped = stopOnError;
-    };
-    for (const std::string& file : files) {
-        currentFile = file;
-        const int failedBefore = failedStatements;
-        try {
-            dump.RestoreFromFile(file);
-        } catch (const std::exception& e) {
-            // A character the scanner cannot place, or a read error: the file ends here.
-            ++failedStatements;
-            stopped = stopOnError;
-            std::cerr << "restore " << file << " STOPPED: " << e.what() << "\n";
-        }
-        if (failedStatements == failedBefore)
-            std::cerr << "restore " << file << "\n";
-        else
-            ++failedFiles;
-        if (stopped) break;
-    }
-    if (failedStatements > 0) {
-        std::cerr << "dumpvakt-cli restore: " << failedStatements << " failing statement(s) in " << failedFiles
-                  << " of " << files.size() << " files" << (stopped ? "; stopped at the first" : "") << "\n";
-        return kExitPartial;
-    }
-    return kExitSuccess;
+    return RestoreRun(connection, connectionArguments, stopOnError).Run(files);
 }
 
 }  // namespace dumpvakt::cli

@@ -2,6 +2,10 @@
 
 #include "database/client/mysql_result.h"
 
+#include <errmsg.h>
+
+#include <algorithm>
+
 namespace dumpvakt {
 
 namespace {
@@ -32,8 +36,15 @@ void MySqlConnection::Connect() {
         unsigned int protocol = MYSQL_PROTOCOL_TCP;
         mysql_options(mysql, MYSQL_OPT_PROTOCOL, &protocol);
     }
-    if (options_.connectTimeoutSeconds > 0)
-        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &options_.connectTimeoutSeconds);
+    if (options_.connectTimeout > 0) {
+        const unsigned int seconds = std::min(options_.connectTimeout, kMaxTimeoutSeconds);
+        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+    }
+    if (options_.netTimeout > 0) {
+        const unsigned int seconds = std::min(options_.netTimeout, kMaxTimeoutSeconds);
+        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
+        mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
+    }
     const char* socket = options_.host == "localhost" && !options_.tcp ? OrNull(options_.unixSocket) : nullptr;
     if (!mysql_real_connect(mysql, options_.host.c_str(), options_.user.c_str(), options_.password.c_str(),
                             OrNull(options_.database), options_.port, socket, CLIENT_MULTI_RESULTS))
@@ -48,7 +59,7 @@ void MySqlConnection::EnsureConnected() {
 }
 
 MYSQL* MySqlConnection::Handle() {
-    if (!mysql_) throw DatabaseError("not connected to the database server");
+    if (!mysql_) throw DatabaseError("not connected to the database server", CR_SERVER_GONE_ERROR);
     return mysql_.get();
 }
 

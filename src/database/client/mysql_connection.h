@@ -22,12 +22,21 @@ struct MySqlConnectionOptions {
     // Connect over TCP to host:port even for "localhost" (the client library otherwise takes
     // "localhost" as its local socket and ignores the port).
     bool tcp = false;
-    unsigned connectTimeoutSeconds = 0;  // 0: the client library's default
     bool compress = false;              // protocol compression
     std::string characterSet = "utf8mb4";
     // Look at the server's SQL mode for NO_BACKSLASH_ESCAPES (see BackslashEscapes()).
     bool checkBackslashEscapes = false;
+    // Seconds; 0 leaves the client library's default (no limit). The connect timeout covers
+    // reaching the server and its greeting, so a listener that accepts and never answers fails
+    // the connect; the net timeout is how long one read or write may wait on the server (longer
+    // than the longest single statement a restore runs). A read that times out loses the
+    // connection (error 2013).
+    unsigned connectTimeout = 0;
+    unsigned netTimeout = 0;
 };
+
+// The largest timeout the client library can take (it counts in milliseconds in an int).
+inline constexpr unsigned kMaxTimeoutSeconds = 2147483;
 
 class MySqlConnection final : public DumpConnection {
 public:

@@ -1,6 +1,7 @@
 #include "app/cli/cli_options.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "temp_dir.h"
@@ -27,7 +28,17 @@ TEST(CliOptions, AcceptsBothValueFormsAndKeepsRepeatedValuesInOrder) {
     EXPECT_EQ(connection.port, 3307u);
     EXPECT_EQ(connection.database, "firma");
     EXPECT_TRUE(connection.compress);
-    EXPECT_FALSE(ConnectionArgumentsFrom(ParseOptions({"--user=u", "--database=d"}, BackupLikeSpecs())).compress);
+    const auto defaults = ConnectionArgumentsFrom(ParseOptions({"--user=u", "--database=d"}, BackupLikeSpecs()));
+    EXPECT_FALSE(defaults.compress);
+    EXPECT_EQ(defaults.connectTimeout, 10u);
+    EXPECT_EQ(defaults.netTimeout, 600u);
+    const auto timeouts = ConnectionArgumentsFrom(
+        ParseOptions({"--user=u", "--database=d", "--connect-timeout", "3", "--net-timeout=2147483"}, BackupLikeSpecs()));
+    EXPECT_EQ(timeouts.connectTimeout, 3u);
+    EXPECT_EQ(timeouts.netTimeout, 2147483u);
+    const MySqlConnectionOptions options = ToConnectionOptions(timeouts, "pw");
+    EXPECT_EQ(options.connectTimeout, 3u);
+    EXPECT_EQ(options.netTimeout, 2147483u);
 }
 
 TEST(CliOptions, RejectsWhatItCannotRunWith) {
@@ -44,6 +55,9 @@ TEST(CliOptions, RejectsWhatItCannotRunWith) {
         {"--user=u", "--database=d", "--port=65536"},
         {"--user=u", "--database=d", "--port=33o6"},
         {"--user=u", "--database=d", "--host="},
+        {"--user=u", "--database=d", "--connect-timeout=0"},  // 0 would mean waiting for ever
+        {"--user=u", "--database=d", "--net-timeout=2147484"},  // more than the client library counts
+        {"--user=u", "--database=d", "--net-timeout=10s"},
     };
     for (const auto& args : commandLines) {
         std::string joined;
@@ -61,9 +75,13 @@ TEST(CliOptions, PasswordComesFromTheEnvironmentOrFailsWithoutATerminal) {
         testing::ScopedEnv empty("DUMPVAKT_PASSWORD", "");
         EXPECT_EQ(ReadPassword(), "");
     }
-    if (!isatty(0)) {
+    // The prompt reads the terminal whatever standard input is; without one it fails.
+    const int tty = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (tty < 0) {
         testing::ScopedEnv none("DUMPVAKT_PASSWORD", std::nullopt);
         EXPECT_THROW(ReadPassword(), UsageError);
+    } else {
+        close(tty);
     }
 }
 

@@ -1,12 +1,21 @@
 // dumpvakt-cli restore run as a process against the sandbox server: failing statements reported
-// per file and statement, --stop-on-error, files checked before anything runs, exit statuses.
+// per file and statement, --stop-on-error, files checked before anything runs, exit statuses;
+// scripts from pipes, named pipes and standard input; incomplete files; tables before views; a
+// silent server at connect and a server that dies or falls silent in the middle of a file.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../database/scratch_database.h"
 #include "cli_process.h"
+#include "silent_listener.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -54,6 +63,8 @@ TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
         {"unknown symbol", stray + " " + good, "", 2, {"restore " + stray + " STOPPED: Parser: The unknown symbol $0002"},
          {"a", "d"}},
         {"a missing file runs nothing", good + " '" + missing + "'", "", 1, {"cannot read " + missing}, {}},
+        {"a folder runs nothing", good + " " + dir.folder(), "", 1, {"Is a directory"}, {}},
+        {"standard input twice", "- -", "", 1, {"only once"}, {}},
         {"no file", "", "", 1, {"no script file given"}, {}},
     };
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
@@ -77,5 +88,218 @@ TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
     EXPECT_NE(refused.output.find("cannot connect"), std::string::npos) << refused.output;
 }
 
+std::string Connection(const TestServer& server, const std::string& database, unsigned port = 0) {
+    return "--host " + server.host + " --port " + std::to_string(port ? port : server.port) + " --user " + server.user +
+           " --database " + database;
+}
+
+TEST(CliRestore, ReadsPipesNamedPipesAndStandardInputFromTheirFirstByte) {
+    DV_REQUIRE_TEST_SERVER(server);
+    TempDir dir;
+    // The first byte matters: without the "C" the script is "REATE TABLE ...".
+    const std::string good = dir.WriteFile("good.sql", "CREATE TABLE p (id INT);\nINSERT INTO p VALUES (1),(2);\n").string();
+    const std::string fifo = dir.folder() + "fifo";
+    // The shell reads the header line itself; the command gets the rest, a hand-written script.
+    const std::string headed =
+        dir.WriteFile("headed.sql", "-- Dumpvakt version: 11.46/64\n" + TempDir::ReadFile(good)).string();
+    struct Case {
+        const char* name;
+        std::string script;  // %C is the restore command line up to its files
+    };
+    const std::vector<Case> cases = {
+        {"process substitution", "%C <(cat '" + good + "')"},
+        {"/dev/stdin from a pipe", "cat '" + good + "' | %C /dev/stdin"},
+        {"- from a pipe", "cat '" + good + "' | %C -"},
+        {"- from a file", "%C - < '" + good + "'"},
+        {"- from a file whose first line the shell took", "(read -r header; %C -) < '" + headed + "'"},
+        {"a named pipe, its writer started first",
+         "rm -f '" + fifo + "'; mkfifo '" + fifo + "'; cat '" + good + "' > '" + fifo + "' & %C '" + fifo + "'"},
+        {"a named pipe, its writer started after",
+         "rm -f '" + fifo + "'; mkfifo '" + fifo + "'; (sleep 1; cat '" + good + "' > '" + fifo + "') & %C '" + fifo + "'"},
+    };
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(server, "cli_pipe");
+        std::string script = c.script;
+        script.replace(script.find("%C"), 2, "timeout 120 \"$CLI\" restore " + Connection(server, db.name()));
+        const CliRun run = RunWithCli(script);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Column(db.connection(), "SELECT id FROM p ORDER BY id"), (std::vector<std::string>{"1", "2"}));
+    }
+
+    // Without the variable the password is asked for on the terminal, never read from the script
+    // coming in on standard input; here there is no terminal.
+    ScopedEnv noPassword("DUMPVAKT_PASSWORD", std::nullopt);
+    const CliRun run = RunWithCli("printf '%s\\nCREATE TABLE q (id INT);\\n' '" + server.password +
+                                  "' | timeout 120 \"$CLI\" restore " + Connection(server, "mysql") + " -");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("no password"), std::string::npos) << run.output;
+}
+
+TEST(CliRestore, AnIncompleteFileFailsUnrunAndTheNextFileRuns) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    ScratchDatabase db(server, "cli_cut");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(20))");
+    c.Execute("INSERT INTO t SELECT seq, CONCAT('rad ', seq) FROM seq_1_to_3000");
+    c.Execute("CREATE TABLE u (id INT)");
+    c.Execute("INSERT INTO u VALUES (7)");
+    TempDir dir;
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+    const std::string full = TempDir::ReadFile(dir.path() / "t.sql");
+    // Cut after a complete statement, as a full disk or a stopped copy leaves it.
+    const std::size_t afterFirstInsert = full.find(";\r\n", full.find("INSERT INTO")) + 3;
+    const std::string cut = dir.WriteFile("cut/t.sql", full.substr(0, afterFirstInsert)).string();
+    const std::string empty = dir.WriteFile("empty/t.sql", "").string();
+    const std::string next = (dir.path() / "u.sql").string();
+    c.Execute("DELETE FROM t WHERE id > 5");
+    c.Execute("DROP TABLE u");
+
+    for (const bool throughPipe : {false, true}) {
+        SCOPED_TRACE(throughPipe);
+        const std::string files = throughPipe ? "- '" + empty + "' '" + next + "' < '" + cut + "'"
+                                              : "'" + cut + "' '" + empty + "' '" + next + "'";
+        const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) + " " + files);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_NE(run.output.find("restore " + (throughPipe ? std::string("standard input") : cut) + " INCOMPLETE: "),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("restore " + empty + " INCOMPLETE: the file is empty"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("restore " + next + "\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("in 2 of 3 files, 2 incomplete"), std::string::npos) << run.output;
+        EXPECT_EQ(Column(c, "SELECT GROUP_CONCAT(id) FROM u"), std::vector<std::string>{"7"});
+        c.Execute("DROP TABLE u");
+        // A regular file is checked before its DROP TABLE runs: the live table is untouched. A
+        // pipe can only be judged at its end.
+        if (!throughPipe) {
+            EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM t"), std::vector<std::string>{"5"});
+        }
+    }
+}
+
+TEST(CliRestore, TableFilesRunBeforeViewFilesAndAFailingViewIsTriedAgain) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    ScratchDatabase db(server, "cli_views");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE zt (id INT)");
+    c.Execute("INSERT INTO zt VALUES (1), (2), (3)");
+    c.Execute("CREATE VIEW v2 AS SELECT id FROM zt WHERE id > 1");
+    c.Execute("CREATE VIEW v1 AS SELECT id FROM v2 WHERE id > 2");  // a view on a view that sorts after it
+    c.Execute("CREATE VIEW a_peer AS SELECT COUNT(*) AS n FROM v1");
+    TempDir dir;
+    ASSERT_EQ(RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder()).exitCode, 0);
+    // One view file from the peer, whose view statements sit in versioned comments.
+    const std::string options = dir.WriteFile("client.cnf", "[client]\nhost=" + server.host + "\nport=" +
+                                                                 std::to_string(server.port) + "\nuser=" + server.user +
+                                                                 "\npassword=" + server.password + "\n").string();
+    ASSERT_EQ(std::system(("mariadb-dump --defaults-extra-file='" + options + "' " + db.name() + " a_peer > '" +
+                           dir.folder() + "a_peer.sql'").c_str()),
+              0);
+    c.Execute("DROP VIEW a_peer, v1, v2");
+    c.Execute("DROP TABLE zt");
+
+    const CliRun run = RunCli("restore " + Connection(server, db.name()) + " " + dir.folder() + "a_peer.sql " +
+                              dir.folder() + "v1.sql " + dir.folder() + "v2.sql " + dir.folder() + "zt.sql");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;
+    EXPECT_EQ(Column(c, "SELECT n FROM a_peer"), std::vector<std::string>{"1"});
+}
+
+TEST(CliRestore, ASilentServerEndsTheConnectWithItsAddressAndReason) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    SilentListener silent;
+    TempDir dir;
+    const std::string script = dir.WriteFile("s.sql", "SELECT 1;").string();
+    const std::string at = Connection(server, "mysql", silent.port());
+    for (const std::string& command :
+         {"restore " + at + " --connect-timeout 2 " + script, "backup " + at + " --connect-timeout=2 --dir " + dir.folder() + "out"}) {
+        SCOPED_TRACE(command);
+        const CliRun run = RunWithCli("timeout 120 \"$CLI\" " + command);
+        EXPECT_EQ(run.exitCode, 1) << run.output;  // 124 would be the guard's: a hang
+        EXPECT_NE(run.output.find("cannot connect to 127.0.0.1:" + std::to_string(silent.port()) + " as " + server.user + ": "),
+                  std::string::npos)
+            << run.output;
+    }
+    const CliRun misused = RunCli("restore " + Connection(server, "mysql") + " --net-timeout 0 " + script);
+    EXPECT_EQ(misused.exitCode, 1);
+    EXPECT_NE(misused.output.find("--net-timeout must be a number from 1 to"), std::string::npos) << misused.output;
+}
+
+// fault_proxy.py between the command and the server; stopped with the object.
+class FaultProxy {
+public:
+    explicit FaultProxy(unsigned serverPort) {
+        const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
+        const std::string portFile = dir_.folder() + "port";
+        const std::string command = "python3 '" + std::string(source ? source : ".") + "/tests/app/cli/fault_proxy.py' " +
+                                    std::to_string(serverPort) + " '" + portFile + "' > /dev/null 2>&1 & echo $! > '" +
+                                    dir_.folder() + "pid'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        pid_ = std::stoi(TempDir::ReadFile(dir_.path() / "pid"));
+        for (int i = 0; i < 400 && !std::filesystem::exists(portFile); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        port_ = static_cast<unsigned>(std::stoul(TempDir::ReadFile(portFile)));
+    }
+    ~FaultProxy() { kill(pid_, SIGKILL); }
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
+    unsigned port() const { return port_; }
+    void Signal(int signal) const { kill(pid_, signal); }
+
+private:
+    TempDir dir_;
+    int pid_ = 0;
+    unsigned port_ = 0;
+};
+
+TEST(CliRestore, AConnectionLostInAFileEndsItWithOneReportAndTheNextFileConnectsAgain) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    std::string slow = "CREATE TABLE k (id INT);\nINSERT INTO k VALUES (0);\n";
+    for (int i = 1; i <= 20; ++i) slow += "SELECT SLEEP(0.5);\nINSERT INTO k VALUES (" + std::to_string(i) + ");\n";
+    const std::string slowFile = dir.WriteFile("slow.sql", slow).string();
+    const std::string nextFile = dir.WriteFile("next.sql", "CREATE TABLE n (id INT);\n").string();
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    for (const Case& c : {Case{"the server dies", SIGUSR1}, Case{"the server falls silent", SIGUSR2}}) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(server, "cli_lost");
+        FaultProxy proxy(server.port);
+        auto running = std::async(std::launch::async, [&] {
+            return RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name(), proxy.port()) +
+                              " --net-timeout 3 " + slowFile + " " + nextFile);
+        });
+        // Once the file is under way, the fault.
+        for (int i = 0; i < 1200; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            try {
+                if (Column(db.connection(), "SELECT COUNT(*) FROM k") != std::vector<std::string>{"0"}) break;
+            } catch (const DatabaseError&) {
+            }
+        }
+        proxy.Signal(c.signal);
+        const CliRun run = running.get();
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        std::size_t reports = 0;
+        for (std::size_t at = run.output.find("restore " + slowFile + " "); at != std::string::npos;
+             at = run.output.find("restore " + slowFile + " ", at + 1))
+            ++reports;
+        EXPECT_EQ(reports, 1u) << run.output;
+        EXPECT_NE(run.output.find("restore " + slowFile + " STOPPED: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("restore " + nextFile + "\n"), std::string::npos) << run.output;
+        EXPECT_LT(std::stoi(Column(db.connection(), "SELECT COUNT(*) FROM k").at(0)), 21);
+        EXPECT_EQ(Column(db.connection(), "SHOW TABLES"), (std::vector<std::string>{"k", "n"}));
+    }
+}
+
 }  // namespace
 }  // namespace dumpvakt
+
