@@ -4,6 +4,7 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "tools/editor_printout.h"
+#include "tools/forms/mail_setup_form.h"
 #include "tools/forms/on_screen_keyboard.h"
 #include "tools/forms/print_form.h"
 #include "tools/forms/print_setup_form.h"
@@ -83,6 +84,7 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& fileName, 
 TEditorForm::TEditorForm(QWidget* parent) : TDialogSizeableForm(QStringLiteral("EditorForm"), QSize(900, 700), parent) {
     InstallPrintWindow();
     SetPrintSetupOpener(&ShowPrintSetup);
+    SetMailSetupOpener([] { ShowMailSetup(false); });
     WhiteMenuImage->show();
 
     auto* columns = new QHBoxLayout(ClientPanel);
@@ -233,7 +235,7 @@ void TEditorForm::OfferToSave() {
 }
 
 void TEditorForm::WhiteMenuImageClick() {
-    MenuCommand(ShowMenuPanel(this, QStringLiteral("Editor"), QStringLiteral("P-116-134-135")));
+    MenuCommand(ShowMenuPanel(this, QStringLiteral("Editor"), kEditorMenuSelection));
 }
 
 void TEditorForm::MenuCommand(int tag) {

@@ -2,7 +2,8 @@
 // kept), used as the log viewer. It shows the program's current file in Memo1, with a free
 // second pane Memo2, an opacity slider, an on-screen keyboard and a context menu of searches,
 // sorting and line and letter repairs (the rules live in editor_text_rules.h). Its header menu
-// (the menu panel) prints, saves in a chosen encoding, opens a file and shows the keyboard.
+// (the menu panel) prints, saves in a chosen encoding, opens a file, shows the keyboard and
+// opens the mail settings.
 // A file is saved in the encoding and with the line ends it was read with, so that looking at a
 // file never changes it; closing asks whether to save only when the text was changed, and
 // remembers the file under "EditorFileName".
@@ -23,6 +24,10 @@ class QSplitter;
 namespace dumpvakt {
 
 class OnScreenKeyboard;
+
+// The rows of the menu panel that the editor's header menu shows: print, save, open, the
+// on-screen keyboard and the mail settings (the close row comes with every panel).
+inline const QString kEditorMenuSelection = QStringLiteral("P-116-134-135-E");
 
 class TEditorForm : public TDialogSizeableForm {
     Q_OBJECT
