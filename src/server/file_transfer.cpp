@@ -26,7 +26,7 @@ QDateTime FetchIntoPartFile(HttpClient& client, const QString& address, const QS
     QFile part(partFile);
     if (!part.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw DownloadError(part.errorString());
     const ServerFileInfo info = client.Head(address);
-    client.Get(address, part, listener);
+    client.Get(address, part, listener, info.size);
     if (!part.flush()) throw DownloadError(part.errorString());
     part.close();
     if (part.error() != QFileDevice::NoError) throw DownloadError(part.errorString());

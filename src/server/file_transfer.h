@@ -1,7 +1,8 @@
 // One download of an address into a target file, as the download window runs it. The body goes
 // into target + ".part" beside the target (an older ".part" is removed first, so the bytes never
 // go through a file or link that was lying there); only a complete body replaces the target, and
-// the target then carries the server's Last-Modified time. A failed transfer leaves the target as
+// the target then carries the server's Last-Modified time. A body is complete when it has the
+// length its GET answer announces, or, when that announces none, the length of the HEAD answer. A failed transfer leaves the target as
 // it was and the ".part" file beside it, to be replaced by the next transfer.
 #pragma once
 

@@ -72,6 +72,7 @@ QNetworkReply* HttpClient::Send(const QByteArray& verb, const QString& address) 
     // The bytes as they lie on the server, so that the announced length is the length received.
     request.setRawHeader("Accept-Encoding", "identity");
     request.setTransferTimeout(kReadTimeoutMs);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
     QNetworkReply* reply = verb == "HEAD" ? manager_->head(request) : manager_->get(request);
     reply_ = reply;
     return reply;
@@ -107,7 +108,7 @@ ServerFileInfo HttpClient::Head(const QString& address) {
     return info;
 }
 
-void HttpClient::Get(const QString& address, QIODevice& sink, TransferListener* listener) {
+void HttpClient::Get(const QString& address, QIODevice& sink, TransferListener* listener, qint64 expectedSize) {
     ReplyHandle reply(Send("GET", address));
     QNetworkReply* const r = reply.get();
     qint64 received = 0;
@@ -149,7 +150,8 @@ void HttpClient::Get(const QString& address, QIODevice& sink, TransferListener* 
 
     if (!failure.isEmpty()) throw DownloadError(failure);
     CheckAnswer(r);
-    const qint64 announced = AnnouncedLength(r);
+    qint64 announced = AnnouncedLength(r);
+    if (announced < 0) announced = expectedSize;
     if (announced >= 0 && received != announced)
         throw DownloadError(QStringLiteral("Sambandet vart brote etter %1 av %2 byte").arg(received).arg(announced));
 }

@@ -3,11 +3,12 @@
 // Disconnect) while a request is under way. Each request carries the user agent
 // "Mozilla/3.0 (compatible; Indy Library)" and the accept header "text/html, */*", and gives up
 // when nothing arrives for 15 seconds. Only http and https addresses are fetched; redirects are
-// followed unless they lead from https to http.
+// followed unless they lead from https to http, and at most 10 in a row.
 //
-// A request succeeds only with a 2xx answer and, for GET, with every announced byte received;
-// anything else (no answer, 404, a connection dropped in the body, a full disk, Disconnect)
-// throws DownloadError with the network's or system's message.
+// A request succeeds only with a 2xx answer and, for GET, with every announced byte received
+// (announced by the GET answer, or when it announces nothing, by the HEAD answer before it);
+// anything else (no answer, 404, a connection dropped in the body, a full disk, Disconnect, an
+// eleventh redirect) throws DownloadError with the network's or system's message.
 #pragma once
 
 #include <QByteArray>
@@ -51,6 +52,7 @@ public:
 class HttpClient {
 public:
     inline static constexpr int kReadTimeoutMs = 15000;
+    inline static constexpr int kMaxRedirects = 10;
 
     HttpClient();
     ~HttpClient();
@@ -58,8 +60,10 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
     ServerFileInfo Head(const QString& address);
-    // Streams the body into `sink`, telling `listener` (may be null) as it goes.
-    void Get(const QString& address, QIODevice& sink, TransferListener* listener);
+    // Streams the body into `sink`, telling `listener` (may be null) as it goes. `expectedSize`
+    // is the length a HEAD answer announced (-1 for none): a body that ends without announcing
+    // its own length must have that many bytes, since the connection closing is all that ends it.
+    void Get(const QString& address, QIODevice& sink, TransferListener* listener, qint64 expectedSize = -1);
     // A small body held in memory; a body longer than `limit` bytes fails.
     QByteArray GetSmall(const QString& address, qint64 limit);
 

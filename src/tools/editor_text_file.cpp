@@ -31,23 +31,8 @@ QByteArray Ascii(const QString& text) {
     return bytes;
 }
 
-}  // namespace
-
-const QStringList& TextEncodingNames() {
-    static const QStringList names = {QStringLiteral("ANSI"), QStringLiteral("ASCII"), QStringLiteral("Unicode"),
-                                      QStringLiteral("Big Endian Unicode"), QStringLiteral("UTF-8")};
-    return names;
-}
-
-QStringList DecodeEditorText(const QByteArray& bytes) {
-    QString text;
-    if (bytes.startsWith(kUtf16LeMark))
-        text = Decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
-    else if (bytes.startsWith(kUtf16BeMark))
-        text = Decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
-    else
-        text = DecodeTextFile(bytes);  // UTF-8 with or without its mark, else Windows-1252
-
+// The lines of a text: a line ends at CR LF, LF or CR.
+QStringList SplitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype size = text.size();
@@ -62,14 +47,63 @@ QStringList DecodeEditorText(const QByteArray& bytes) {
     return lines;
 }
 
-QByteArray EncodeEditorText(const QStringList& lines, TextEncoding encoding) {
+}  // namespace
+
+const QStringList& TextEncodingNames() {
+    static const QStringList names = {QStringLiteral("ANSI"), QStringLiteral("ASCII"), QStringLiteral("Unicode"),
+                                      QStringLiteral("Big Endian Unicode"), QStringLiteral("UTF-8")};
+    return names;
+}
+
+int TextEncodingListIndex(TextEncoding encoding) {
+    return encoding == TextEncoding::Utf8WithoutMark ? int(TextEncoding::Utf8) : int(encoding);
+}
+
+TextEncoding TextEncodingFromList(int index, TextEncoding current) {
+    const auto chosen = TextEncoding(index);
+    if (chosen == TextEncoding::Utf8 && current == TextEncoding::Utf8WithoutMark) return current;
+    return chosen;
+}
+
+EditorFileText ReadEditorText(const QByteArray& bytes) {
+    EditorFileText file;
+    QString text;
+    if (bytes.startsWith(kUtf16LeMark)) {
+        file.encoding = TextEncoding::Unicode;
+        text = Decode(QStringConverter::Utf16LE, QByteArrayView(bytes).sliced(2));
+    } else if (bytes.startsWith(kUtf16BeMark)) {
+        file.encoding = TextEncoding::BigEndianUnicode;
+        text = Decode(QStringConverter::Utf16BE, QByteArrayView(bytes).sliced(2));
+    } else {
+        const bool marked = bytes.startsWith(kUtf8Mark);
+        const QByteArrayView body = QByteArrayView(bytes).sliced(marked ? 3 : 0);
+        if (IsValidUtf8(body)) {
+            file.encoding = marked ? TextEncoding::Utf8 : TextEncoding::Utf8WithoutMark;
+            text = QString::fromUtf8(body);
+        } else {
+            // Not UTF-8: the single-byte code page (a stray mark in front is kept as text).
+            file.encoding = TextEncoding::Ansi;
+            text = DecodeWindows1252(bytes);
+        }
+    }
+    // Lines end as the file ends its first line; a file with no line end gets CR LF.
+    const qsizetype firstEnd = text.indexOf(u'\n');
+    file.crlf = firstEnd != 0 && (firstEnd < 0 || text[firstEnd - 1] == u'\r');
+    file.lines = SplitLines(text);
+    return file;
+}
+
+QStringList DecodeEditorText(const QByteArray& bytes) { return ReadEditorText(bytes).lines; }
+
+QByteArray EncodeEditorText(const QStringList& lines, TextEncoding encoding, bool crlf) {
+    const QLatin1String lineEnd = crlf ? QLatin1String("\r\n") : QLatin1String("\n");
     QString text;
     qsizetype length = 0;
-    for (const QString& line : lines) length += line.size() + 2;
+    for (const QString& line : lines) length += line.size() + lineEnd.size();
     text.reserve(length);
     for (const QString& line : lines) {
         text += line;
-        text += QLatin1String("\r\n");
+        text += lineEnd;
     }
     switch (encoding) {
     case TextEncoding::Ansi: return EncodeWindows1252(text);
@@ -77,6 +111,7 @@ QByteArray EncodeEditorText(const QStringList& lines, TextEncoding encoding) {
     case TextEncoding::Unicode: return kUtf16LeMark + Encode(QStringConverter::Utf16LE, text);
     case TextEncoding::BigEndianUnicode: return kUtf16BeMark + Encode(QStringConverter::Utf16BE, text);
     case TextEncoding::Utf8: return kUtf8Mark + text.toUtf8();
+    case TextEncoding::Utf8WithoutMark: return text.toUtf8();
     }
     return QByteArray();
 }
@@ -91,8 +126,14 @@ QStringList LoadEditorFile(const QString& path) {
     return bytes ? DecodeEditorText(*bytes) : QStringList();
 }
 
-void SaveEditorFile(const QString& path, const QStringList& lines, TextEncoding encoding) {
-    WriteFileAtomically(path, EncodeEditorText(lines, encoding));
+std::optional<EditorFileText> ReadEditorFile(const QString& path) {
+    const std::optional<QByteArray> bytes = ReadWholeFile(path);
+    if (!bytes) return std::nullopt;
+    return ReadEditorText(*bytes);
+}
+
+void SaveEditorFile(const QString& path, const QStringList& lines, TextEncoding encoding, bool crlf) {
+    WriteFileAtomically(path, EncodeEditorText(lines, encoding, crlf));
 }
 
 }  // namespace dumpvakt

@@ -33,6 +33,8 @@ qsizetype NextFlowLineLength(QStringView text, const TextWidthMeasure& width, in
         // The longest measured prefix that ends in a blank.
         for (qsizetype k = stop; k >= 1; --k)
             if (text[k - 1] == u' ') return k;
+        // No blank: the widest prefix that fits, and one character at least so the flow goes on.
+        return std::max<qsizetype>(stop - 1, 1);
     }
     return std::min(stop + 1, length);
 }

@@ -1,6 +1,7 @@
 // Where flowing text is cut into printed lines. A line ends at a line feed (which it keeps), at
 // the end of the text, or where the text grows wider than the available width: then after the
-// last blank that fitted, or, when there is none, one character past the widest measured prefix.
+// last blank that fitted, or, when there is none, after the widest prefix that fits (at least one
+// character), so that a long word never runs past the right margin.
 // A line that begins with a line feed is that line feed alone, so empty lines of the text stay
 // empty lines on paper.
 #pragma once

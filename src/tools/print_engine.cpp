@@ -147,17 +147,25 @@ QString PrintEngine::BodyFont() const {
     return name.isEmpty() ? kDefaultFont : name;
 }
 
-void PrintEngine::ResetGeometry(int drawingWidth, int drawingHeight, double scale) {
+void PrintEngine::ResetGeometry(int drawingWidth, int drawingHeight, double scale, const QMarginsF& unprintableMm) {
     drawingWidth_ = drawingWidth;
     drawingHeight_ = drawingHeight;
     scale_ = scale;
     if (!(scale_ > 0) || !std::isfinite(scale_)) {
         CurrentReporter().ShowMessage(QStringLiteral("Feil i beregning av sideformat"));
     } else {
-        leftMargin_ = ReadSettingInt(QStringLiteral("Skriver_VenstreMarg"));
-        topMargin_ = ReadSettingInt(QStringLiteral("Skriver_ToppMarg"));
-        rightMargin_ = ReadSettingInt(QStringLiteral("Skriver_HoyreMarg"));
-        bottomMargin_ = ReadSettingInt(QStringLiteral("Skriver_BunnMarg"));
+        // Margins that were never set would put the text, the side text and the owner line at
+        // or over the paper's edge; a margin inside the device's unprintable border loses text.
+        const auto margin = [](const char* key, double unprintable) {
+            int mm = ReadSettingInt(QLatin1String(key));
+            if (mm <= 0) mm = kUnsetMarginMm;
+            return std::max(mm, int(std::ceil(unprintable - 1e-6)));
+        };
+        leftMargin_ = margin("Skriver_VenstreMarg", unprintableMm.left());
+        topMargin_ = margin("Skriver_ToppMarg", unprintableMm.top());
+        rightMargin_ = margin("Skriver_HoyreMarg", unprintableMm.right());
+        bottomMargin_ = margin("Skriver_BunnMarg", unprintableMm.bottom());
+        printableBottom_ = drawingHeight_ - Device(unprintableMm.bottom()) - 1;
         cursorX_ = leftMargin_;
         cursorY_ = topMargin_;
         leftEdge_ = Device(leftMargin_);

@@ -19,6 +19,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QMarginsF>
 #include <QPainter>
 #include <QString>
 
@@ -45,6 +46,8 @@ public:
 
 inline const QString kPdfCreator = QStringLiteral("Fjordkontor 11.46/64");
 inline const QString kPrintSideText = QStringLiteral("Vindhaug - Fjordkontor 11.46");
+// The margin in millimetres of a side whose margin setting was never set (reads 0).
+inline constexpr int kUnsetMarginMm = 10;
 
 class PrintEngine {
 public:
@@ -104,8 +107,15 @@ public:
     int Device(double mm) const;
     // Page geometry on a drawing area of the given size in device pixels, with `scale` device
     // pixels per millimetre: margins from the settings, edges, centre values, cursor at the
-    // margins, page 1 of no total, translation from the settings.
-    void ResetGeometry(int drawingWidth, int drawingHeight, double scale);
+    // margins, page 1 of no total, translation from the settings. A margin that was never set
+    // (0) is kUnsetMarginMm, and no margin is narrower than the device's own unprintable border
+    // `unprintableMm` (none on a PDF page, whose printable area is the whole page), so nothing is
+    // printed off the paper.
+    void ResetGeometry(int drawingWidth, int drawingHeight, double scale, const QMarginsF& unprintableMm = QMarginsF());
+    int LeftMargin() const { return leftMargin_; }
+    int TopMargin() const { return topMargin_; }
+    int RightMargin() const { return rightMargin_; }
+    int BottomMargin() const { return bottomMargin_; }
 
     // --- Page and cursor -----------------------------------------------------------------------
     void SetOriginX(int a);
@@ -193,6 +203,7 @@ private:
     int leftEdge_ = 0, topEdge_ = 0, rightEdge_ = 0, bottomEdge_ = 0;
     int centerColumn_ = 0, centerRow_ = 0, rightEdgeMm_ = 0, bottomEdgeMm_ = 0;
     int drawingWidth_ = 0, drawingHeight_ = 0;
+    int printableBottom_ = 0;  // the lowest device row the device prints on
     int cursorX_ = 0, cursorY_ = 0;
     int lineHeight_ = 0;
     int widestText_ = 0;

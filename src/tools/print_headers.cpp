@@ -9,6 +9,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dumpvakt {
@@ -73,10 +74,12 @@ void PrintEngine::PrintPageHeader(const QString& documentName, bool ownerAtFoot)
         NextLine(1);
         SetFont(BodyFont(), 8);
         if (ownerAtFoot) {
-            // In the bottom margin, below the printable area.
+            // In the bottom margin, below the printable area, but never past what the paper
+            // (or the printer) can show.
             SetFontSize(6);
             const int height = TextHeight(QStringLiteral("@My"));
-            DrawTextTopLeft(leftEdge_, bottomEdge_ + height + 10, Translate(owner));
+            const int top = std::min(bottomEdge_ + height + 10, printableBottom_ - height);
+            DrawTextTopLeft(leftEdge_, top, Translate(owner));
             SetFontSize(8);
         } else {
             TextInColumn(0, owner);

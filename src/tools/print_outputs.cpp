@@ -16,6 +16,7 @@
 #include <QPrinterInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dumpvakt {
@@ -63,7 +64,17 @@ void PrintEngine::PrinterGeometry(QPrinter& printer) {
     printer.setPageOrientation(landscape_ ? QPageLayout::Landscape : QPageLayout::Portrait);
     const QRect page = printer.pageLayout().fullRectPixels(printer.resolution());
     const double scale = (landscape_ ? page.height() : page.width()) / double(paperWidth_);
-    ResetGeometry(page.width(), page.height(), scale);
+    // The printer's unprintable border; on a turned page every side takes the widest, since
+    // drivers differ in which way they turn it.
+    QPageLayout layout = printer.pageLayout();
+    layout.setUnits(QPageLayout::Millimeter);
+    QMarginsF unprintable = layout.minimumMargins();
+    if (landscape_) {
+        const qreal widest =
+            std::max({unprintable.left(), unprintable.top(), unprintable.right(), unprintable.bottom()});
+        unprintable = QMarginsF(widest, widest, widest, widest);
+    }
+    ResetGeometry(page.width(), page.height(), scale, unprintable);
 }
 
 void PrintEngine::PrintToPrinter() {

@@ -134,6 +134,14 @@ QPixmap DrawFrameImage(FrameImage image, const QSize& size, const QColor& colour
                           box.height() * 0.45));
         break;
     }
+    case FrameImage::Mail: {
+        p.setBrush(Qt::NoBrush);
+        const QRectF envelope(box.left(), box.top() + box.height() * 0.15, box.width(), box.height() * 0.7);
+        p.drawRect(envelope);
+        p.drawLine(envelope.topLeft(), QPointF(envelope.center().x(), envelope.top() + envelope.height() * 0.55));
+        p.drawLine(QPointF(envelope.center().x(), envelope.top() + envelope.height() * 0.55), envelope.topRight());
+        break;
+    }
     }
     return pixmap;
 }

@@ -22,6 +22,7 @@ enum class FrameImage {
     Print,       // a printer
     Database,    // a cylinder
     SaveFile,    // a disk
+    Mail,        // an envelope
 };
 
 QPixmap DrawFrameImage(FrameImage image, const QSize& size, const QColor& colour);

@@ -43,10 +43,16 @@ constexpr CatalogueRow kCatalogue[] = {
     {"116", kMenuPanelSaveTag, "Lagre til disk", FrameImage::SaveFile},
     {"134", kMenuPanelOpenTag, "Opne fil", FrameImage::NextMenu},
     {"135", kMenuPanelKeyboardTag, "Skjermtastatur", FrameImage::Menu},
+    {"E", kMenuPanelMailSetupTag, "Konfigurer epost", FrameImage::Mail},
 };
 constexpr CatalogueRow kCloseRow = {"C", kMenuPanelCloseTag, "Lukk vindauge", FrameImage::Close};
 
 std::function<void()>& PrintSetupOpener() {
+    static std::function<void()> opener;
+    return opener;
+}
+
+std::function<void()>& MailSetupOpener() {
     static std::function<void()> opener;
     return opener;
 }
@@ -62,6 +68,7 @@ MenuPanelStyle CurrentStyle() {
 }  // namespace
 
 void SetPrintSetupOpener(std::function<void()> opener) { PrintSetupOpener() = std::move(opener); }
+void SetMailSetupOpener(std::function<void()> opener) { MailSetupOpener() = std::move(opener); }
 
 std::vector<MenuPanelRowPlace> MenuPanelRowPlaces(const QString& selection, const MenuPanelStyle& style) {
     const QString selected = QStringLiteral("C") + selection;
@@ -263,6 +270,10 @@ int ShowMenuPanel(QWidget* owner, const QString& caption, const QString& selecti
     const int tag = panel.ChosenTag;
     if (tag == kMenuPanelPrintSetupTag) {
         if (PrintSetupOpener()) PrintSetupOpener()();
+        return 0;
+    }
+    if (tag == kMenuPanelMailSetupTag) {
+        if (MailSetupOpener()) MailSetupOpener()();
         return 0;
     }
     return tag;

@@ -2,8 +2,8 @@
 // owner and lists commands as rows of a picture and a text. The caller names the rows it wants
 // in a short selection text and gets back the tag of the row chosen (0 when none). The rows of
 // the catalogue that this program uses are the close row ("C", always shown), "P" (print, with a
-// gear picture that opens the print setup instead), "116" (save), "134" (open) and "135" (the
-// on-screen keyboard).
+// gear picture that opens the print setup instead), "116" (save), "134" (open), "135" (the
+// on-screen keyboard) and "E" (the mail settings, which the panel opens itself).
 //
 // Settings read: "HideMenuIcons" (no pictures), "UseCloseMenu" (the close-menu style: no header,
 // the close row first and carrying the caller's caption), "WinPPI" (above 70 the panel is scaled
@@ -30,6 +30,7 @@ inline constexpr int kMenuPanelPrintSetupTag = 79;
 inline constexpr int kMenuPanelSaveTag = 116;
 inline constexpr int kMenuPanelOpenTag = 134;
 inline constexpr int kMenuPanelKeyboardTag = 135;
+inline constexpr int kMenuPanelMailSetupTag = 78;
 
 // How the panel is drawn.
 struct MenuPanelStyle {
@@ -96,10 +97,12 @@ private:
 };
 
 // Shows the panel modally over `owner` and returns the chosen tag; the print row's gear opens the
-// print setup and gives 0.
+// print setup and the mail row the mail settings, and both then give 0.
 int ShowMenuPanel(QWidget* owner, const QString& caption, const QString& selection);
 
 // Installs what the print row's gear opens (the print setup window lives with the tools).
 void SetPrintSetupOpener(std::function<void()> opener);
+// Installs what the mail row "Konfigurer epost" opens (the mail settings live with the tools).
+void SetMailSetupOpener(std::function<void()> opener);
 
 }  // namespace dumpvakt

@@ -21,7 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -195,6 +197,47 @@ TEST_F(DownloadTest, AFailedTransferKeepsTheOldFileAndLeavesThePart) {
                                             Folder("bin/missing.dat")});
 }
 
+TEST_F(DownloadTest, ABodyCutShortWithoutItsLengthFails) {
+    const QByteArray big = Content(300 * 1024, 'u');
+    Publish("utan-lengd.dat", big);
+    const QString path = "/ftp/64/utan-lengd.dat";
+    const QString target = Folder("bin/utan-lengd.dat");
+    const QString address = DownloadAddress("utan-lengd.dat");
+    server_.WithoutLength(path);
+
+    // Whole, the body is put in place even though only the HEAD answer gave its length.
+    ASSERT_TRUE(FetchFile(target, address));
+    EXPECT_EQ(Read(target), big);
+
+    // The connection drops part-way and nothing says how long the body was: a failure.
+    Write(target, "gammal");
+    server_.DropAfter(path, 70 * 1024);
+    EXPECT_FALSE(FetchFile(target, address));
+    EXPECT_EQ(Read(target), "gammal");
+    EXPECT_EQ(record_.messages, QStringList{"|Feil i nedlasting av: " + address});
+}
+
+TEST_F(DownloadTest, RedirectsAreFollowedForTenHopsAndNoMore) {
+    const QByteArray big = Content(300 * 1024, 'r');
+    Publish("flytta.dat", big);
+    const QString path = "/ftp/64/flytta.dat";
+    const QString target = Folder("bin/flytta.dat");
+    // A chain of redirects ending at the file: ten hops are followed, eleven end the transfer.
+    for (const int hops : {10, 11}) {
+        SCOPED_TRACE(hops);
+        record_.messages.clear();
+        Write(target, "gammal");
+        for (int i = 0; i < hops; ++i)
+            server_.RedirectTo(QStringLiteral("/hopp/%1/%2").arg(hops).arg(i),
+                               i + 1 < hops ? QStringLiteral("/hopp/%1/%2").arg(hops).arg(i + 1) : path);
+        const QString start = server_.Address() + QStringLiteral("/hopp/%1/0").arg(hops);
+        const bool placed = FetchFile(target, start);
+        EXPECT_EQ(placed, hops == 10);
+        EXPECT_EQ(Read(target), hops == 10 ? big : QByteArray("gammal"));
+        EXPECT_EQ(record_.messages, hops == 10 ? QStringList() : QStringList{"|Feil i nedlasting av: " + start});
+    }
+}
+
 TEST_F(DownloadTest, TheWindowShowsProgressAndIgnoresADoubleClickDuringATransfer) {
     const QByteArray content = Content(200 * 1024, 'q');
     Publish("slow.dat", content);
@@ -206,9 +249,11 @@ TEST_F(DownloadTest, TheWindowShowsProgressAndIgnoresADoubleClickDuringATransfer
     QStringList seen;
     bool clicked = false;
     QTimer poke;
+    bool modal = false;
     QObject::connect(&poke, &QTimer::timeout, [&] {
         if (!form.Transferring() || !form.isVisible()) return;
         seen << form.LPercent->text();
+        modal = modal || QApplication::activeModalWidget() != nullptr;
         if (!clicked && form.DownLoadSize > 0) {
             clicked = true;
             QTest::mouseDClick(&form, Qt::LeftButton);
@@ -219,6 +264,7 @@ TEST_F(DownloadTest, TheWindowShowsProgressAndIgnoresADoubleClickDuringATransfer
     poke.stop();
 
     EXPECT_TRUE(clicked);
+    EXPECT_FALSE(modal);  // the rest of the program stays usable during a transfer
     EXPECT_TRUE(form.DownLoadResult);
     EXPECT_EQ(Read(form.DownloadFile), content);
     EXPECT_EQ(Gets("slow.dat"), 1);
@@ -236,6 +282,37 @@ TEST_F(DownloadTest, TheWindowShowsProgressAndIgnoresADoubleClickDuringATransfer
     EXPECT_FALSE(form.DownLoadResult);
     EXPECT_EQ(Read(form.DownloadFile), "gammal");
     EXPECT_EQ(record_.messages, QStringList{"|Feil i nedlasting av: " + form.DownloadURL});
+}
+
+TEST_F(DownloadTest, TheWindowCanBeClosedEvenWhenAModalWindowOpenedIt) {
+    Publish("slow.dat", Content(200 * 1024, 'm'));
+    server_.SendSlowly("/ftp/64/slow.dat", 8 * 1024, 30);
+    const QString target = Folder("bin/slow.dat");
+    for (const bool underModal : {false, true}) {
+        SCOPED_TRACE(underModal);
+        record_.messages.clear();
+        Write(target, "gammal");
+        QDialog blocker;
+        if (underModal) {
+            blocker.setWindowModality(Qt::ApplicationModal);
+            blocker.show();
+        }
+        // The person clicks the window's close picture, through the window system as a real
+        // click arrives (a window blocked by a modal one never gets it).
+        QTimer click;
+        QObject::connect(&click, &QTimer::timeout, [&] {
+            THttpDownloadForm* form = THttpDownloadForm::Instance();
+            if (!form || !form->isVisible() || form->DownLoadSize <= 0) return;
+            click.stop();
+            const QPoint at = form->Image1->mapTo(form, form->Image1->rect().center());
+            QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, at);
+        });
+        click.start(10);
+        EXPECT_FALSE(FetchFile(target, DownloadAddress("slow.dat")));
+        click.stop();
+        EXPECT_EQ(Read(target), "gammal");
+        EXPECT_EQ(record_.messages, QStringList{"|Feil i nedlasting av: " + DownloadAddress("slow.dat")});
+    }
 }
 
 TEST(ChecksumText, TakesTheLeadingDigestOnly) {
@@ -271,19 +348,39 @@ TEST_F(DownloadTest, TheUpdaterRunsOnlyWhenItsChecksumMatches) {
     EXPECT_FALSE(ProgramClosing());
     EXPECT_FALSE(ProgramExitRequested());
 
-    // The right checksum: started, and the program ends. The updater was current, so it was
-    // fetched only the first time.
+    // The right checksum: started, and the program ends. The updater was fetched when missing and
+    // again when it did not match the published checksum, not now that it is current and matches.
     record_.messages.clear();
     Publish("qupdate.sha256", QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  qupdate\n");
     EXPECT_TRUE(UpdateProgram());
     EXPECT_TRUE(record_.messages.isEmpty()) << record_.messages.join('\n').toStdString();
-    EXPECT_EQ(Gets("qupdate"), 1);
+    EXPECT_EQ(Gets("qupdate"), 2);
     EXPECT_TRUE(ProgramClosing());
     EXPECT_TRUE(ProgramExitRequested());
     QElapsedTimer waited;
     waited.start();
     while (!QFileInfo::exists(marker) && waited.elapsed() < 10000) QThread::msleep(20);
     EXPECT_TRUE(QFileInfo::exists(marker));
+}
+
+TEST_F(DownloadTest, ADamagedUpdaterIsFetchedAgain) {
+    SetProgramFilePath(Folder("bin/dumpvakt"));
+    const QByteArray script = "#!/bin/sh\ntouch updater-ran\n";
+    Publish("qupdate", script);
+    Publish("qupdate.sha256", QCryptographicHash::hash(script, QCryptographicHash::Sha256).toHex() + "  qupdate\n");
+    // An earlier fetch left a damaged copy that carries the server's own time.
+    const QString updater = Folder("bin/qupdate");
+    Write(updater, "#!/bin/sh\ntou");
+    QFile damaged(updater);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(damaged.setFileTime(kPublished, QFileDevice::FileModificationTime));
+    damaged.close();
+
+    EXPECT_TRUE(UpdateProgram());
+    EXPECT_TRUE(record_.messages.isEmpty()) << record_.messages.join('\n').toStdString();
+    EXPECT_EQ(Gets("qupdate"), 1);
+    EXPECT_EQ(Read(updater), script);
+    EXPECT_TRUE(ProgramExitRequested());
 }
 
 TEST_F(DownloadTest, OpeningAfterTheDownloadNeedsTheChecksumToo) {

@@ -1,9 +1,10 @@
 // A small HTTP/1.1 file server on 127.0.0.1 for the download tests, run in a thread of its own so
 // that the program's waiting loops meet a server that answers by itself. It serves the files
-// under a root folder for HEAD and GET, with Content-Length and a Last-Modified header taken
+// under a root folder for HEAD and GET (each connection in a thread of its own), with Content-Length and a Last-Modified header taken
 // from each file's modification time, answers 404 for anything else, and closes the connection
-// after each answer. A path can be set to drop the connection part-way through its body or to
-// send its body slowly. It counts the requests per method and path and keeps the request lines.
+// after each answer. A path can be set to drop the connection part-way through its body, to send
+// its body slowly, to answer GET without a Content-Length (the body then ends where the
+// connection closes), or to redirect to another path. It counts the requests per method and path and keeps the request lines.
 #pragma once
 
 #include <QByteArray>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -22,6 +24,9 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace dumpvakt::testing {
 
@@ -54,10 +59,22 @@ public:
         const std::lock_guard lock(mutex_);
         slow_[path] = {bytes, pauseMs};
     }
+    // GET of `path` answers without Content-Length (HEAD still announces it).
+    void WithoutLength(const QString& path) {
+        const std::lock_guard lock(mutex_);
+        unsized_.insert(path);
+    }
+    // `path` answers "302 Found" with Location `location`.
+    void RedirectTo(const QString& path, const QString& location) {
+        const std::lock_guard lock(mutex_);
+        redirects_[path] = location;
+    }
     void Reset(const QString& path) {
         const std::lock_guard lock(mutex_);
         drops_.remove(path);
         slow_.remove(path);
+        unsized_.remove(path);
+        redirects_.remove(path);
     }
     // How many requests of `method` ("GET", "HEAD") reached `path` (as sent, percent-encoded).
     int Count(const QString& method, const QString& path) const {
@@ -75,22 +92,39 @@ private:
         int pauseMs = 0;
     };
 
+    // Hands each accepted connection over as a bare socket descriptor.
+    class DescriptorServer : public QTcpServer {
+    public:
+        std::vector<qintptr> accepted;
+
+    protected:
+        void incomingConnection(qintptr descriptor) override { accepted.push_back(descriptor); }
+    };
+
+    // Each connection is answered in a thread of its own: a client may open a connection it
+    // does not use at once (after a redirect, say) while its request waits on another.
     void Serve(std::promise<quint16>& ready) {
-        QTcpServer server;
+        DescriptorServer server;
         server.listen(QHostAddress::LocalHost, 0);
         ready.set_value(server.serverPort());
+        std::vector<std::thread> answering;
         while (!stop_) {
             if (!server.waitForNewConnection(20)) continue;
-            std::unique_ptr<QTcpSocket> socket(server.nextPendingConnection());
-            Answer(*socket);
+            for (const qintptr descriptor : std::exchange(server.accepted, {})) {
+                answering.emplace_back([this, descriptor] {
+                    QTcpSocket socket;
+                    if (socket.setSocketDescriptor(descriptor)) Answer(socket);
+                });
+            }
         }
+        for (std::thread& thread : answering) thread.join();
     }
 
     void Answer(QTcpSocket& socket) {
         QByteArray request;
-        while (!request.contains("\r\n\r\n")) {
-            if (!socket.waitForReadyRead(5000)) return;
-            request += socket.readAll();
+        for (int waited = 0; !request.contains("\r\n\r\n"); waited += 50) {
+            if (stop_ || waited > 5000 || socket.state() != QAbstractSocket::ConnectedState) return;
+            if (socket.waitForReadyRead(50)) request += socket.readAll();
         }
         const QList<QByteArray> words = request.left(request.indexOf("\r\n")).split(' ');
         if (words.size() < 2) return;
@@ -98,12 +132,21 @@ private:
         const QString path = QString::fromLatin1(words[1]);
         std::optional<qint64> dropAt;
         std::optional<Pace> pace;
+        bool unsized = false;
+        QString redirect;
         {
             const std::lock_guard lock(mutex_);
             lines_ << QString::fromLatin1(request.left(request.indexOf("\r\n")));
             ++counts_[method + u' ' + path];
             if (drops_.contains(path)) dropAt = drops_.value(path);
             if (slow_.contains(path)) pace = slow_.value(path);
+            unsized = unsized_.contains(path);
+            redirect = redirects_.value(path);
+        }
+        if (!redirect.isEmpty()) {
+            Send(socket, "HTTP/1.1 302 Found\r\nLocation: " + redirect.toLatin1() +
+                             "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
         }
 
         const QString decoded = QUrl::fromPercentEncoding(words[1]);
@@ -114,8 +157,10 @@ private:
         }
         const QByteArray body = file.readAll();
         const QDateTime modified = QFileInfo(file).lastModified().toUTC();
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                          QByteArray::number(body.size()) + "\r\nLast-Modified: " +
+        const QByteArray length = unsized && method != u"HEAD"
+                                      ? QByteArray()
+                                      : "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n" + length + "Last-Modified: " +
                           QLocale::c().toString(modified, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss")).toLatin1() +
                           " GMT\r\nConnection: close\r\n\r\n";
         if (method == u"HEAD") {
@@ -156,6 +201,8 @@ private:
     QHash<QString, int> counts_;
     QHash<QString, qint64> drops_;
     QHash<QString, Pace> slow_;
+    QSet<QString> unsized_;
+    QHash<QString, QString> redirects_;
     QStringList lines_;
 };
 

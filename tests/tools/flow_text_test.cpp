@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <random>
 
 namespace dumpvakt {
@@ -25,7 +26,8 @@ qsizetype MeasuredOneByOne(QStringView text, int available) {
         if (text[k - 1] == u' ') lastBlank = k;
         const bool tooWide = Units(text.first(k)) > available;
         if (tooWide && lastBlank > 0) return lastBlank;
-        if (tooWide || text[k] == u'\n' || k == length - 1) return k + 1;
+        if (tooWide) return std::max<qsizetype>(k - 1, 1);  // no blank: what fits
+        if (text[k] == u'\n' || k == length - 1) return k + 1;
     }
 }
 
@@ -43,8 +45,9 @@ TEST(FlowTextLines, CutsWhereTheRuleSays) {
         {"a", 0, "a"},                         // one character is always taken
         {"hello world again", 8, "hello "},    // too wide: up to the last blank that was seen
         {"ab cd", 2, "ab "},                   // the too-wide prefix itself ends in the blank
-        {"abcdefghij", 4, "abcdef"},           // no blank: one past the too-wide prefix
-        {"WWWW", 3, "WWW"},                    // wide letters count double
+        {"abcdefghij", 4, "abcd"},             // no blank: the widest prefix that fits
+        {"WWWW", 3, "W"},                      // wide letters count double
+        {"Wab", 1, "W"},                       // nothing fits: one character all the same
         {"12345 678", 20, "12345 678"},
     };
     for (const FlowCase& c : cases) {

@@ -62,9 +62,9 @@ TEST_F(PrintEngineTest, TestPageWithoutSettingsReplacesTestPdfAndOpensIt) {
     EXPECT_TRUE(pages[0].contains(QStringLiteral("TESTING")));
     EXPECT_TRUE(pages[0].contains(QStringLiteral("Dette er en test 123 ÆØÅ")));
     EXPECT_EQ(opened_, QStringList{expected});
-    // No margins set: the printable area is the whole page, and the title font is stored.
-    EXPECT_EQ(engine.LeftEdge(), 0);
-    EXPECT_EQ(engine.TopEdge(), 0);
+    // No margins set: 10 mm on every side, and the title font is stored.
+    EXPECT_EQ(engine.LeftEdge(), engine.Device(10));
+    EXPECT_EQ(engine.TopEdge(), engine.Device(10));
     EXPECT_EQ(ReadSettingText(QStringLiteral("Skriver_HeaderFont")), QStringLiteral("Verdana"));
     ExpectBetweenOutputs();
     EXPECT_EQ(QDir(PdfFolder()).entryList(QDir::Files), QStringList{QStringLiteral("TEST.PDF")});
@@ -100,6 +100,48 @@ TEST_F(PrintEngineTest, EditorPrintoutFlowsEveryLineOverPagesWithNumberedOwnerLi
         ASSERT_GE(at, 0) << line.toStdString();
         from = at + line.size();
     }
+    ExpectBetweenOutputs();
+}
+
+TEST_F(PrintEngineTest, WithoutMarginsEveryPageKeepsItsTextAndNumberedOwnerLineOnThePaper) {
+    // No margin settings at all (they read 0), as on a machine where print setup never ran.
+    WriteSettingInt(QStringLiteral("Skriver_BrevSidenummer"), 1);
+    WriteSettingText(QStringLiteral("Firma_Navn"), QStringLiteral("Fjordkontor AS"));
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i) lines << QStringLiteral("Linje %1 av loggen").arg(i);
+    lines[5] = QString(400, u'W');  // wider than the page: broken at the right margin
+
+    const QString path = PrintPdf(QStringLiteral("utan-marg.txt"), EditorPagePainter(lines.join(u'\n')));
+    const PrintEngine& engine = ThePrintEngine();
+    EXPECT_EQ(engine.LeftMargin(), kUnsetMarginMm);
+    EXPECT_EQ(engine.BottomMargin(), kUnsetMarginMm);
+
+    const QStringList pages = PdfPageTexts(path);
+    ASSERT_GE(pages.size(), 3);
+    for (int page = 0; page < pages.size(); ++page)
+        EXPECT_TRUE(pages[page].simplified().contains(QStringLiteral("E-post: - side %1").arg(page + 1))) << "page " << page + 1;
+
+    // Every word lies on its page; the side text keeps clear of the body and the owner line.
+    const testing::PdfLayout layout = testing::PdfWords(path);
+    ASSERT_EQ(layout.pages.size(), pages.size());
+    constexpr double kMm = 72 / 25.4;
+    int sideWords = 0;
+    for (const testing::PdfWord& word : layout.words) {
+        const QSizeF size = layout.pages.value(word.page);
+        SCOPED_TRACE(word.text.toStdString() + " on page " + std::to_string(word.page + 1));
+        EXPECT_GE(word.box.left(), 0);
+        EXPECT_GE(word.box.top(), 0);
+        EXPECT_LE(word.box.right(), size.width());
+        EXPECT_LE(word.box.bottom(), size.height());
+        if (word.box.left() < 8 * kMm) {
+            ++sideWords;
+            EXPECT_LT(word.box.right(), 9 * kMm);  // the side text, 3 mm from the edge
+        } else {
+            EXPECT_GE(word.box.left(), 9.5 * kMm);  // everything else inside the 10 mm margin
+            EXPECT_LE(word.box.right(), size.width() - 9.5 * kMm);
+        }
+    }
+    EXPECT_GT(sideWords, 0);
     ExpectBetweenOutputs();
 }
 

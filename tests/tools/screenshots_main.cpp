@@ -3,6 +3,7 @@
 //   dv_tools_screenshots [folder]     (default: docs/screenshots under the working folder)
 // Everything runs against a throw-away settings folder, so nothing of the user's is touched.
 #include "database/shared_database.h"
+#include "environment/program_log.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
 #include "server/forms/http_download_form.h"
@@ -16,6 +17,7 @@
 #include "tools/forms/web_reader_setup_form.h"
 #include "tools/print_engine.h"
 #include "ui/dumpvakt_application.h"
+#include "ui/image_button.h"
 #include "ui/menu_panel.h"
 
 #include <QDir>
@@ -26,8 +28,13 @@
 #include <QProgressBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 namespace dumpvakt {
 namespace {
@@ -58,6 +65,88 @@ void SaveComposite(QWidget* under, QWidget* top, const QString& name) {
     painter.end();
     const QString path = Folder + u'/' + name;
     Report(path, picture.save(path));
+}
+
+// Several windows as they lie on the screen, each at its place on one picture.
+void SaveDesktop(const QList<QWidget*>& windows, const QString& name) {
+    QApplication::processEvents();
+    QRect area;
+    for (QWidget* window : windows) area |= window->frameGeometry();
+    QPixmap picture(area.size());
+    picture.fill(QColor(58, 70, 82));
+    QPainter painter(&picture);
+    for (QWidget* window : windows) painter.drawPixmap(window->pos() - area.topLeft(), window->grab());
+    painter.end();
+    const QString path = Folder + u'/' + name;
+    Report(path, picture.save(path));
+}
+
+// Runs `action` on the window of class T once it is shown modally (for code that waits in exec()).
+template <typename T>
+void WhenModal(std::function<void(T*)> action) {
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [action, weak = std::weak_ptr<std::function<void(int)>>(poll)](int tries) {
+        if (auto* window = qobject_cast<T*>(QApplication::activeModalWidget()); window && window->isVisible()) {
+            action(window);
+        } else if (tries < 400) {
+            if (auto next = weak.lock()) QTimer::singleShot(5, [next, tries] { (*next)(tries + 1); });
+        }
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(0); });
+}
+
+// Keys typed into a window through the window system, as a person types them.
+void Type(QWidget* window, const QString& text) {
+    for (const QChar c : text) {
+        if (c == u'\n')
+            QTest::keyClick(window->windowHandle(), Qt::Key_Return);
+        else
+            QTest::keyClick(window->windowHandle(), c.toLatin1());
+    }
+}
+
+// The mail settings as a person reaches them: the editor's menu, then "Konfigurer epost".
+void MailSettingsThroughTheMenuPanel(TEditorForm* editor) {
+    editor->move(40, 40);
+    editor->show();
+    WhenModal<TMenuPanelForm>([editor](TMenuPanelForm* panel) {
+        SaveComposite(editor, panel, QStringLiteral("menu_panel.png"));
+        WhenModal<TfmSetup>([editor](TfmSetup* mail) {
+            mail->move(editor->pos() + QPoint(260, 90));
+            SaveDesktop({editor, mail}, QStringLiteral("mail_setup_from_menu_panel.png"));
+            mail->close();
+        });
+        QTest::mouseClick(panel->RowText(QStringLiteral("E")), Qt::LeftButton);
+    });
+    QTest::mouseClick(editor->WhiteMenuImage, Qt::LeftButton);
+}
+
+// System information open over its owner, and the program log it opened in the editor beside
+// it, typed into while system information stays open.
+void EditorBesideSystemInformation() {
+    SetLogToFile(true);
+    WriteLog(QStringLiteral("Dumpvakt 11.46/64 startar"));
+    WriteLog(QStringLiteral("qConnect: kopla til localhost, database fjordkontor"));
+    WriteLog(QStringLiteral("SQL-backup: 42 tabellar skrivne til Backup_SQL/"));
+    WriteLog(QStringLiteral("Dokumenteksport: 3 nye dokument (æøå ÆØÅ)"));
+    TDialogForm owner(QStringLiteral("ScreenshotOwner"), QSize(300, 200));
+    owner.move(2000, 2000);  // out of the picture
+    owner.show();
+    WhenModal<TSystemInfoForm>([](TSystemInfoForm* info) {
+        info->move(20, 60);
+        QTest::mouseClick(info->MyIP, Qt::LeftButton);
+        TEditorForm* editor = EditorWindow();
+        editor->resize(760, 520);
+        editor->move(info->frameGeometry().right() + 20, 20);
+        editor->Memo1->setFocus();
+        editor->Memo1->moveCursor(QTextCursor::End);
+        Type(editor, QStringLiteral("\nNotat: sjekka loggen medan systeminformasjonen er open."));
+        SaveDesktop({info, editor}, QStringLiteral("editor_beside_system_info.png"));
+        editor->Memo1->document()->setModified(false);  // nothing to save from a picture
+        editor->close();
+        info->close();
+    });
+    ShowSystemInfo(&owner);
 }
 
 // The first page of a PDF as a PNG.
@@ -143,10 +232,7 @@ int Run(const QString& folder) {
     Save(editor, QStringLiteral("editor.png"));
 
     WriteSettingBool(QStringLiteral("UseCloseMenu"), false);
-    TMenuPanelForm panel(editor);
-    panel.Prepare(QStringLiteral("Editor"), QStringLiteral("P-116-134-135"));
-    SaveComposite(editor, &panel, QStringLiteral("menu_panel.png"));
-    panel.hide();
+    MailSettingsThroughTheMenuPanel(editor);
 
     TPrintSetupForm printSetup;
     Save(&printSetup, QStringLiteral("print_setup.png"));
@@ -165,7 +251,9 @@ int Run(const QString& folder) {
     hostCheck.ShowFailure(QStringLiteral("mail.fjordkontor.no"), 110);
     Save(&hostCheck, QStringLiteral("host_check_failure.png"));
     hostCheck.close();
+    editor->Memo1->document()->setModified(false);
     editor->hide();
+    EditorBesideSystemInformation();
 
     DownloadAndInformationWindows(scratch.path());
     return 0;

@@ -7,6 +7,7 @@
 #include "ui/frame_images.h"
 #include "ui/image_button.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -25,6 +26,14 @@ constexpr int kBarSteps = 1000;
 QPointer<THttpDownloadForm>& ProgramDownloadForm() {
     static QPointer<THttpDownloadForm> form;
     return form;
+}
+
+// Whether a window other than `self` is on screen and modal for the whole program; it would block
+// a window that is not modal itself.
+bool ApplicationModalWindowShown(const QWidget* self) {
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window != self && window->isVisible() && window->windowModality() == Qt::ApplicationModal) return true;
+    return false;
 }
 
 // Clears a flag when the scope ends, however it ends.
@@ -49,7 +58,6 @@ THttpDownloadForm::THttpDownloadForm(QWidget* parent)
     : TDialogForm(QStringLiteral("HttpDownloadForm"), QSize(460, 190), parent) {
     setWindowTitle(QStringLiteral("Laster ned ....."));
     HeaderLabel->setText(QStringLiteral("Laster ned . . . "));
-    setWindowModality(Qt::ApplicationModal);
 
     Image1 = new ImageButton(Headerpanel);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -91,6 +99,8 @@ void THttpDownloadForm::FormDblClick() {
     setWindowTitle(DownloadWindowCaption());
     DownLoadResult = false;
     DownLoadSize = 0;
+    if (!isVisible())
+        setWindowModality(ApplicationModalWindowShown(this) ? Qt::ApplicationModal : Qt::NonModal);
     show();
     raise();
     LFileName->setText(DownloadFile);

@@ -1,8 +1,10 @@
 // THttpDownloadForm: the small download window. While a transfer runs it shows the target file,
-// a progress bar and the percentage; it is visible only during a transfer and is modal then, so
-// the rest of the program waits while the person can still close it (which disconnects the
-// transfer and makes it fail). The transfer itself is the window's double-click handler, as the
-// window was first built; a double-click while a transfer runs starts nothing.
+// a progress bar and the percentage; it is visible only during a transfer, and the person can
+// close it then (which disconnects the transfer and makes it fail). It is not modal: the rest of
+// the program stays usable. Only when another window is already modal for the whole program is
+// it modal too, since it could not take the click that closes it otherwise. The transfer itself
+// is the window's double-click handler, as the window was first built; a double-click while a
+// transfer runs starts nothing, and so does any other way to a second transfer.
 //
 // FetchFile is the program's way to download one file: it uses the program's download window
 // (making one for the call when there is none) and tells whether the file was put in place.

@@ -37,9 +37,14 @@ void DownloadIfChanged(const QString& target, bool endAfter, bool openAfter) {
 void EnsureUpdater(bool checkNewer) {
     const QString updater = UpdaterPath();
     const QString address = DownloadAddress(kUpdaterFileName);
-    if (!QFileInfo::exists(updater))
+    if (!QFileInfo::exists(updater)) {
         FetchFile(updater, address);
-    else if (checkNewer && IsNewerOnServer(updater, address))
+        return;
+    }
+    if (!checkNewer) return;
+    // A local copy that is not the one published (damaged, or cut short) carries the server's
+    // time like a good one, so it is fetched again on its checksum, not only on its time.
+    if (IsNewerOnServer(updater, address) || CheckPublishedChecksum(updater, address) == ChecksumCheck::Differs)
         FetchFile(updater, address);
 }
 
@@ -79,6 +84,8 @@ bool OpenDownloadedFile(const QString& path, const QString& address) {
 }
 
 bool UpdateProgram() {
+    // One transfer at a time: a second click while the updater is being fetched does nothing.
+    if (THttpDownloadForm* window = THttpDownloadForm::Instance(); window && window->Transferring()) return false;
     try {
         SaveSettings();
     } catch (const FileError& e) {

@@ -15,7 +15,7 @@ namespace dumpvakt {
 void DownloadIfChanged(const QString& target, bool endAfter, bool openAfter);
 
 // The updater beside the running program: fetched when missing, and with `checkNewer` also when
-// the server's copy is newer.
+// the server's copy is newer or the local copy does not match the published checksum.
 void EnsureUpdater(bool checkNewer);
 
 // Starts the downloaded program `path` (fetched from `address`) with `parameters`, once its
@@ -30,8 +30,8 @@ bool StartDownloadedProgram(const QString& path, const QString& address, const Q
 bool OpenDownloadedFile(const QString& path, const QString& address);
 
 // Updating the program: the settings are saved, the updater made present and current and
-// started, and the program told to end. False when the updater was not started; the program
-// then goes on.
+// started, and the program told to end. False when the updater was not started (also while a
+// transfer runs); the program then goes on.
 bool UpdateProgram();
 
 // A file under the download server's own folders ("/ftp/textfiles/language.en") fetched into

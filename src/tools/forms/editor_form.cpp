@@ -4,6 +4,7 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "tools/editor_printout.h"
+#include "tools/forms/mail_setup_form.h"
 #include "tools/forms/on_screen_keyboard.h"
 #include "tools/forms/print_form.h"
 #include "tools/forms/print_setup_form.h"
@@ -68,14 +69,14 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& fileName, 
     auto* encodings = new QComboBox(&dialog);
     encodings->setObjectName(QStringLiteral("Encodings"));
     encodings->addItems(TextEncodingNames());
-    encodings->setCurrentIndex(int(encoding));
+    encodings->setCurrentIndex(TextEncodingListIndex(encoding));
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
         const int row = grid->rowCount();
         grid->addWidget(new QLabel(QStringLiteral("Koding:"), &dialog), row, 0);
         grid->addWidget(encodings, row, 1);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return SaveChoice{dialog.selectedFiles().first(), TextEncoding(encodings->currentIndex())};
+    return SaveChoice{dialog.selectedFiles().first(), TextEncodingFromList(encodings->currentIndex(), encoding)};
 }
 
 }  // namespace
@@ -83,6 +84,7 @@ std::optional<SaveChoice> AskSaveFile(QWidget* parent, const QString& fileName, 
 TEditorForm::TEditorForm(QWidget* parent) : TDialogSizeableForm(QStringLiteral("EditorForm"), QSize(900, 700), parent) {
     InstallPrintWindow();
     SetPrintSetupOpener(&ShowPrintSetup);
+    SetMailSetupOpener([] { ShowMailSetup(false); });
     WhiteMenuImage->show();
 
     auto* columns = new QHBoxLayout(ClientPanel);
@@ -173,11 +175,31 @@ void TEditorForm::BuildPopupMenu() {
 }
 
 QStringList TEditorForm::Lines() const {
-    const QString text = Memo1->toPlainText();
-    return text.isEmpty() ? QStringList() : text.split(u'\n');
+    // The lines as they are held (toPlainText would turn no-break spaces into blanks).
+    const QTextDocument* document = Memo1->document();
+    if (document->isEmpty()) return QStringList();
+    QStringList lines;
+    lines.reserve(document->blockCount());
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) lines << block.text();
+    return lines;
 }
 
-void TEditorForm::SetLines(const QStringList& lines) { Memo1->setPlainText(lines.join(u'\n')); }
+void TEditorForm::SetLines(const QStringList& lines) {
+    if (lines == Lines()) return;
+    const QString text = lines.join(u'\n');
+    Memo1->setPlainText(text);
+    Memo1->document()->setModified(true);
+}
+
+bool TEditorForm::TextChanged() const { return Memo1->document()->isModified(); }
+
+void TEditorForm::ShowText(const std::optional<EditorFileText>& file) {
+    // A file that cannot be read shows empty and keeps the encoding of a new file.
+    Memo1->setPlainText(file ? file->lines.join(u'\n') : QString());
+    Memo1->document()->setModified(false);
+    SaveEncoding = file ? file->encoding : TextEncoding::Utf8WithoutMark;
+    SaveCrLf = file ? file->crlf : true;
+}
 
 void TEditorForm::ShowFileName(const QString& suffix) { HeaderLabel->setText(EditorCurrentFileName() + suffix); }
 
@@ -195,22 +217,25 @@ void TEditorForm::FormShow() {
     }
     QString& fileName = EditorCurrentFileName();
     if (fileName.isEmpty()) fileName = ReadSettingText(QStringLiteral("EditorFileName"));
-    if (QFileInfo(fileName).isFile())
-        SetLines(LoadEditorFile(fileName));
-    else
-        Memo1->clear();
+    ShowText(QFileInfo(fileName).isFile() ? ReadEditorFile(fileName) : std::nullopt);
     ShowFileName();
 }
 
 void TEditorForm::FormClose() {
     TDialogSizeableForm::FormClose();
-    const QString fileName = EditorCurrentFileName();
-    if (CurrentReporter().AskYesNo(QStringLiteral("Vil du lagre fila ") + fileName + u'?', true)) SaveToFile(fileName);
+    OfferToSave();
     WriteSettingText(QStringLiteral("EditorFileName"), EditorCurrentFileName());
 }
 
+void TEditorForm::OfferToSave() {
+    // A file only looked at is never written: its bytes and its time stay as they were.
+    if (!TextChanged()) return;
+    const QString fileName = EditorCurrentFileName();
+    if (CurrentReporter().AskYesNo(QStringLiteral("Vil du lagre fila ") + fileName + u'?', true)) SaveToFile(fileName);
+}
+
 void TEditorForm::WhiteMenuImageClick() {
-    MenuCommand(ShowMenuPanel(this, QStringLiteral("Editor"), QStringLiteral("P-116-134-135")));
+    MenuCommand(ShowMenuPanel(this, QStringLiteral("Editor"), kEditorMenuSelection));
 }
 
 void TEditorForm::MenuCommand(int tag) {
@@ -227,7 +252,9 @@ void TEditorForm::MenuCommand(int tag) {
     case kMenuPanelOpenTag: {
         const QString chosen =
             QFileDialog::getOpenFileName(this, QStringLiteral("Opne fil"), QFileInfo(EditorCurrentFileName()).absolutePath());
-        if (!chosen.isEmpty()) LoadFile(chosen);
+        if (chosen.isEmpty()) break;
+        OfferToSave();  // the changes to the file shown are not lost without a word
+        LoadFile(chosen);
         break;
     }
     case kMenuPanelKeyboardTag:
@@ -244,18 +271,19 @@ void TEditorForm::MenuCommand(int tag) {
 void TEditorForm::SaveToFile(const QString& fileName) {
     EditorCurrentFileName() = fileName;
     try {
-        SaveEditorFile(fileName, Lines(), SaveEncoding);
+        SaveEditorFile(fileName, Lines(), SaveEncoding, SaveCrLf);
     } catch (const FileError& error) {
         CurrentReporter().ReportError(QString::fromStdString(error.what()));
         ShowFileName();
         return;
     }
+    Memo1->document()->setModified(false);
     ShowFileName(QStringLiteral("(lagra)"));
 }
 
 void TEditorForm::LoadFile(const QString& fileName) {
     EditorCurrentFileName() = fileName;
-    SetLines(LoadEditorFile(fileName));
+    ShowText(ReadEditorFile(fileName));
     ShowFileName();
 }
 
@@ -356,6 +384,11 @@ void OpenInEditor(const QString& fileName) {
     QPointer<TEditorForm>& editor = KeptEditor();
     // Created on first use and kept for the rest of the run.
     if (!editor) editor = new TEditorForm();
+    if (editor->isVisible() && !fileName.isEmpty() && fileName != EditorCurrentFileName()) {
+        // The text on screen belongs to the file shown: it is never saved under the new name.
+        editor->OfferToSave();
+        editor->LoadFile(fileName);
+    }
     EditorCurrentFileName() = fileName;
     editor->show();
     editor->raise();

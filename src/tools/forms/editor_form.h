@@ -2,8 +2,11 @@
 // kept), used as the log viewer. It shows the program's current file in Memo1, with a free
 // second pane Memo2, an opacity slider, an on-screen keyboard and a context menu of searches,
 // sorting and line and letter repairs (the rules live in editor_text_rules.h). Its header menu
-// (the menu panel) prints, saves in a chosen encoding, opens a file and shows the keyboard.
-// Closing asks whether to save and remembers the file under "EditorFileName".
+// (the menu panel) prints, saves in a chosen encoding, opens a file, shows the keyboard and
+// opens the mail settings.
+// A file is saved in the encoding and with the line ends it was read with, so that looking at a
+// file never changes it; closing asks whether to save only when the text was changed, and
+// remembers the file under "EditorFileName".
 #pragma once
 
 #include "tools/editor_text_file.h"
@@ -22,6 +25,10 @@ namespace dumpvakt {
 
 class OnScreenKeyboard;
 
+// The rows of the menu panel that the editor's header menu shows: print, save, open, the
+// on-screen keyboard and the mail settings (the close row comes with every panel).
+inline const QString kEditorMenuSelection = QStringLiteral("P-116-134-135-E");
+
 class TEditorForm : public TDialogSizeableForm {
     Q_OBJECT
 public:
@@ -37,12 +44,18 @@ public:
 
     int LastFindIndex = 0;
     QString LastFindStr;
-    // The encoding chosen in the save dialog ("ANSI" until it is used).
-    TextEncoding SaveEncoding = TextEncoding::Ansi;
+    // The encoding the next save uses: the one the current file was read in (UTF-8 without a
+    // mark for a new file), or the one chosen in the save dialog.
+    TextEncoding SaveEncoding = TextEncoding::Utf8WithoutMark;
+    // Whether lines are saved with CR LF (else LF alone), as the current file had them.
+    bool SaveCrLf = true;
 
     // The lines of Memo1.
     QStringList Lines() const;
+    // Replaces the text of Memo1 as an edit would: the text counts as changed when it differs.
     void SetLines(const QStringList& lines);
+    // True when the text was changed since it was loaded or saved.
+    bool TextChanged() const;
 
     // The context menu's commands.
     void Search();
@@ -61,6 +74,8 @@ public:
     void SaveToFile(const QString& fileName);
     // Loads `fileName` into Memo1 as the current file.
     void LoadFile(const QString& fileName);
+    // Asks "Vil du lagre fila ...?" when the text was changed, and saves on Yes.
+    void OfferToSave();
 
 protected:
     void FormShow() override;
@@ -71,9 +86,11 @@ private:
     void BuildPopupMenu();
     void MoveToLine(int index);
     void ShowFileName(const QString& suffix = QString());
+    void ShowText(const std::optional<EditorFileText>& file);
 };
 
 // Makes `fileName` the current file and shows the editor (not modally), creating it if needed.
+// An editor already on screen with another file offers to save that one and loads the new one.
 void OpenInEditor(const QString& fileName);
 // The kept editor window; null before the first OpenInEditor.
 TEditorForm* EditorWindow();

@@ -234,6 +234,10 @@ void TSystemInfoForm::UploadSettingsClick() {
 
 void ShowSystemInfo(QWidget* owner) {
     TSystemInfoForm form(owner);
+    // Modal to its owner only: the windows it opens (the log in the editor, the server window,
+    // the web reader, the download window) are windows of their own and take input while it is
+    // open, while the owner waits for it to close.
+    form.setWindowModality(Qt::WindowModal);
     form.exec();
 }
 

@@ -1,4 +1,5 @@
-// TSystemInfoForm: the system information window, modal, made for each opening. It shows the
+// TSystemInfoForm: the system information window, modal to the window that opens it, made for
+// each opening. It shows the
 // program and its version, the program file, the settings file, the operating system, the
 // database server and database, and the machine's address, and offers: the program log (a click
 // on the program file, the system, the server or the address), the settings file (a click on
@@ -49,7 +50,8 @@ private:
     void UploadSettingsClick();
 };
 
-// Creates the window, shows it modally over `owner` and frees it afterwards.
+// Creates the window, shows it modally over `owner` (blocking `owner` alone, so the windows it
+// opens take input) and frees it afterwards.
 void ShowSystemInfo(QWidget* owner = nullptr);
 
 // The program log, saved now with the start-up trace, recorded in the recent files of section

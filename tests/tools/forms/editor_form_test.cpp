@@ -7,13 +7,58 @@
 #include "ui/menu_panel.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <sys/mount.h>
+
 namespace dumpvakt {
 namespace {
+
+const QDateTime kLongAgo(QDate(2023, 5, 17), QTime(8, 30, 0), Qt::UTC);
+
+QByteArray Bytes(const char* text, int size) { return QByteArray(text, size); }
+
+QByteArray ReadBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void SetTime(const QString& path, const QDateTime& time) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// A small file system of its own (tmpfs) that a test fills up; unmounted when the test ends.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder) : folder_(folder) {
+        QDir().mkpath(folder_);
+        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+    // Writes filler until nothing more fits.
+    void Fill() const {
+        QFile filler(folder_ + QStringLiteral("/fyll"));
+        if (!filler.open(QIODevice::WriteOnly)) return;
+        const QByteArray block(1024, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+};
 
 class EditorFormTest : public FormsTest {
 protected:
@@ -75,7 +120,7 @@ TEST_F(EditorFormTest, CloseAsksToSaveAndRemembersTheFile) {
     editor.close();
     EXPECT_EQ(script_.questions, QStringList{QStringLiteral("Vil du lagre fila %1? [Ja]").arg(File("a.txt"))});
     EXPECT_EQ(QByteArray::fromStdString(testing::TempDir::ReadFile(File("a.txt").toStdString())),
-              QByteArray("bl\xE5" "b\xE6r\r\n"));  // ANSI until another encoding is chosen
+              QByteArray("bl\xC3\xA5" "b\xC3\xA6r\r\n"));  // a new file is UTF-8 until another encoding is chosen
     EXPECT_EQ(ReadSettingText(QStringLiteral("EditorFileName")), File("a.txt"));
 
     // Answered no: nothing is written, the file is remembered all the same.
@@ -85,6 +130,82 @@ TEST_F(EditorFormTest, CloseAsksToSaveAndRemembersTheFile) {
     editor.close();
     EXPECT_FALSE(QFileInfo::exists(File("b.txt")));
     EXPECT_EQ(ReadSettingText(QStringLiteral("EditorFileName")), File("b.txt"));
+}
+
+TEST_F(EditorFormTest, AFileOnlyShownKeepsEveryByteAndItsTimeAndAnEditedOneItsEncoding) {
+    struct Case {
+        const char* name;
+        QByteArray before;
+        QByteArray afterTypingAe;  // "æ" typed at the start and saved
+    };
+    const Case cases[] = {
+        {"utf8.sql", QByteArray("INSERT INTO `m\xC3\xB8te` VALUES ('Bl\xC3\xA5" "b\xC3\xA6r');\n-- slutt\n"),
+         QByteArray("\xC3\xA6INSERT INTO `m\xC3\xB8te` VALUES ('Bl\xC3\xA5" "b\xC3\xA6r');\n-- slutt\n")},
+        {"utf8-merke.txt", QByteArray("\xEF\xBB\xBF\xC3\x98ya\r\nlinje 2\r\n"),
+         QByteArray("\xEF\xBB\xBF\xC3\xA6\xC3\x98ya\r\nlinje 2\r\n")},
+        {"ansi.txt", QByteArray("Bl\xE5" "b\xE6r\xA0\x80 \x81\r\n"), QByteArray("\xE6" "Bl\xE5" "b\xE6r\xA0\x80 \x81\r\n")},
+        {"utf16.txt", Bytes("\xFF\xFE" "B\0\r\0\n\0", 8), Bytes("\xFF\xFE\xE6\0" "B\0\r\0\n\0", 10)},
+        {"utan-linjeslutt.txt", QByteArray("\xC3\xA5"), QByteArray("\xC3\xA6\xC3\xA5\r\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = File(c.name);
+        Write(path, c.before);
+        SetTime(path, kLongAgo);
+        script_.questions.clear();
+
+        // Shown and closed: not a question, not a byte, not the time.
+        TEditorForm& editor = Open(path);
+        editor.close();
+        EXPECT_TRUE(script_.questions.isEmpty()) << script_.questions.join(u'|').toStdString();
+        EXPECT_EQ(ReadBytes(path), c.before);
+        EXPECT_EQ(QFileInfo(path).lastModified().toUTC(), kLongAgo);
+
+        // Typed into and saved with the preset answer: written the way it was read.
+        OpenInEditor(path);
+        editor.Memo1->moveCursor(QTextCursor::Start);
+        QTest::keyClicks(editor.Memo1, QStringLiteral("æ"));
+        editor.close();
+        EXPECT_EQ(script_.questions, QStringList{QStringLiteral("Vil du lagre fila %1? [Ja]").arg(path)});
+        EXPECT_EQ(ReadBytes(path), c.afterTypingAe) << ReadBytes(path).toHex().toStdString();
+    }
+}
+
+TEST_F(EditorFormTest, AFileOnAFullDiskIsShownAndLeftAloneAndAFailedSaveKeepsTheOld) {
+    SmallDisk disk(File("liten"));
+    ASSERT_TRUE(disk.Mounted()) << "mounting a tmpfs needs root";
+    const QString path = File("liten/backup.sql");
+    const QByteArray before("CREATE TABLE `\xC3\xA6rend` (id int);\r\n");
+    Write(path, before);
+    disk.Fill();
+
+    TEditorForm& editor = Open(path);
+    EXPECT_EQ(editor.Lines(), QStringList{QStringLiteral("CREATE TABLE `ærend` (id int);")});
+    editor.close();
+    EXPECT_TRUE(script_.messages.isEmpty());
+    EXPECT_EQ(ReadBytes(path), before);
+
+    // Changed and saved where nothing fits: told, and the old file is whole.
+    OpenInEditor(path);
+    editor.SetLines(QStringList(200, QStringLiteral("ei lang linje som ikkje får plass på disken")));
+    editor.close();
+    EXPECT_EQ(script_.messages.size(), 1);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(EditorFormTest, OpeningAnotherFileInTheShownEditorNeverSavesTheTextUnderTheNewName) {
+    Write(File("a.txt"), "a\r\n");
+    Write(File("b.txt"), "b\n");
+    TEditorForm& editor = Open(File("a.txt"));
+    editor.SetLines({QStringLiteral("endra a")});
+    script_.yesNo = {false};
+    OpenInEditor(File("b.txt"));
+    EXPECT_EQ(script_.questions, QStringList{QStringLiteral("Vil du lagre fila %1? [Ja]").arg(File("a.txt"))});
+    EXPECT_EQ(editor.Lines(), QStringList{QStringLiteral("b")});
+    EXPECT_EQ(editor.HeaderLabel->text(), File("b.txt"));
+    editor.close();
+    EXPECT_EQ(ReadBytes(File("a.txt")), "a\r\n");
+    EXPECT_EQ(ReadBytes(File("b.txt")), "b\n");
 }
 
 TEST_F(EditorFormTest, SavingShowsTheNameMarkedSavedInTheChosenEncoding) {

@@ -2,11 +2,16 @@
 
 #include "environment/settings.h"
 #include "forms_fixture.h"
+#include "tools/forms/editor_form.h"
+#include "tools/forms/mail_setup_form.h"
 #include "ui/dialog_form.h"
 #include "ui/image_button.h"
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 
 namespace dumpvakt {
@@ -105,6 +110,49 @@ TEST_F(MenuPanelWindowTest, ThePrintRowsGearOpensThePrintSetupInstead) {
     EXPECT_EQ(ShowMenuPanel(&owner_, QStringLiteral("Editor"), QStringLiteral("P-116-134-135")), 0);
     EXPECT_EQ(opened, 1);
     SetPrintSetupOpener(nullptr);
+}
+
+TEST_F(MenuPanelWindowTest, TheEditorsMenuOpensTheMailSettings) {
+    EditorCurrentFileName() = Folder("notat.txt");
+    OpenInEditor(Folder("notat.txt"));
+    TEditorForm* editor = EditorWindow();
+    ASSERT_NE(editor, nullptr);
+    UseSection(QStringLiteral("Smtp"));
+    WriteSettingText(QStringLiteral("ServerName"), QStringLiteral("smtp.fjord.no"));
+    UseStandardSection();
+
+    QStringList shown;
+    QString mailHeader;
+    QStringList mailTabs;
+    WhenModalShown([&](QWidget* modal) {
+        auto* panel = qobject_cast<TMenuPanelForm*>(modal);
+        ASSERT_NE(panel, nullptr);
+        for (const char* code : {"C", "P", "116", "134", "135", "E"})
+            if (panel->Row(QLatin1String(code))->isVisible()) shown << QLatin1String(code);
+        EXPECT_EQ(panel->RowText(QStringLiteral("E"))->text(), QStringLiteral("Konfigurer epost"));
+        // The mail settings come up once the panel has gone.
+        WhenModalShown([&](QWidget* next) {
+            auto* mail = qobject_cast<TfmSetup*>(next);
+            ASSERT_NE(mail, nullptr) << next->metaObject()->className();
+            mailHeader = mail->HeaderLabel->text();
+            for (int i = 0; i < mail->pcSetup->count(); ++i)
+                if (mail->pcSetup->isTabVisible(i)) mailTabs << mail->pcSetup->tabText(i);
+            EXPECT_EQ(mail->SMTPServer->text(), QStringLiteral("smtp.fjord.no"));
+            mail->SMTPport->setText(QStringLiteral("587"));
+            mail->close();
+        });
+        QTest::mouseClick(panel->RowText(QStringLiteral("E")), Qt::LeftButton);
+    });
+    QTest::mouseClick(editor->WhiteMenuImage, Qt::LeftButton);
+
+    EXPECT_EQ(shown, (QStringList{"C", "P", "116", "134", "135", "E"}));
+    EXPECT_EQ(mailHeader, QStringLiteral("Oppsett epost"));
+    EXPECT_EQ(mailTabs, (QStringList{"Adresse", "Sende"}));
+    UseSection(QStringLiteral("Smtp"));
+    EXPECT_EQ(ReadSettingText(QStringLiteral("SMTP_Port")), QStringLiteral("587"));  // written on close
+    UseStandardSection();
+    EXPECT_TRUE(editor->isVisible());
+    delete editor;
 }
 
 TEST_F(MenuPanelWindowTest, CloseMenuStyleCarriesTheCaptionInTheCloseRow) {

@@ -20,6 +20,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
 #include <QTcpServer>
 #include <QThread>
 
@@ -81,6 +85,45 @@ TEST_F(SystemInfoTest, TheProgramLogIsSavedRecordedAndOpenedInTheEditor) {
     EXPECT_TRUE(EditorWindow()->isVisible());
     EXPECT_EQ(EditorWindow()->HeaderLabel->text(), log);
     EditorWindow()->close();
+}
+
+TEST_F(SystemInfoTest, TheEditorItOpensTakesTypingWhileItStaysOpenOverItsOwner) {
+    // The window that opens system information, with a field of its own.
+    TDialogForm owner(QStringLiteral("OwnerForm"), QSize(700, 500));
+    auto* ownerField = new QLineEdit(owner.ClientPanel);
+    owner.show();
+    ownerField->setFocus();
+    WriteLog("linje i loggen");
+
+    // Keys arrive through the window system, as a person's do: a window blocked by a modal one
+    // never gets them.
+    const auto type = [](QWidget* window, const QString& text) {
+        for (const QChar c : text) QTest::keyClick(window->windowHandle(), c.toLatin1());
+    };
+    QString typedInEditor;
+    bool systemInfoStillOpen = false;
+    WhenModalShown([&](QWidget* modal) {
+        auto* info = qobject_cast<TSystemInfoForm*>(modal);
+        ASSERT_NE(info, nullptr);
+        QTest::mouseClick(info->MyIP, Qt::LeftButton);  // the program log in the editor
+        TEditorForm* editor = EditorWindow();
+        ASSERT_NE(editor, nullptr);
+        editor->Memo1->setFocus();
+        editor->Memo1->moveCursor(QTextCursor::Start);
+        type(editor, QStringLiteral("hei "));
+        typedInEditor = editor->Memo1->document()->firstBlock().text();
+        type(&owner, QStringLiteral("nei"));  // the owner waits for system information
+        systemInfoStillOpen = info->isVisible();
+        script_.yesNo = {false};
+        editor->close();
+        info->close();
+    });
+    ShowSystemInfo(&owner);
+
+    EXPECT_TRUE(systemInfoStillOpen);
+    EXPECT_TRUE(typedInEditor.startsWith(QStringLiteral("hei "))) << typedInEditor.toStdString();
+    EXPECT_TRUE(ownerField->text().isEmpty());
+    EXPECT_EQ(script_.questions, QStringList{"Vil du lagre fila " + ProgramLogFileName() + "? [Ja]"});
 }
 
 TEST_F(SystemInfoTest, TheLogViewerOfTheWorkingFolderGetsTheLogFile) {
