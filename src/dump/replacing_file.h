@@ -2,9 +2,12 @@
 // target (a hidden name ending in ".tmp", so a folder listing of "*.sql" never shows it); Commit()
 // flushes it to disk and renames it over the target in one step. A ReplacingFile destroyed without
 // Commit() removes its temporary file, so a failed write leaves the old target exactly as it was.
+// Permissions: a file that replaces one keeps the mode of the file it replaces; a new file is
+// readable and writable by its owner only (backup files hold the company's data).
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dump/dump_output.h"
 
@@ -25,6 +28,8 @@ public:
     void Commit();
 
     const std::string& TemporaryName() const { return temporary_; }
+    // Length of the temporary name used for a target whose file name (no folder) is `fileName`.
+    static std::size_t TemporaryNameLength(std::string_view fileName);
 
 private:
     std::string target_;
