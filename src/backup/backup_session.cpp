@@ -4,6 +4,7 @@
 #include "backup/backup_folders.h"
 #include "backup/file_name_component.h"
 #include "backup/server_database_list.h"
+#include "backup/table_backup_run.h"
 #include "backup/table_marks.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
@@ -25,6 +26,7 @@ const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
 const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kTablesMarkKey = QStringLiteral("SQLBackupTablesMark");
+const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
@@ -153,9 +155,16 @@ void BackupSession::BackupSQL() {
     lastRun_.started = true;
 
     tableDump_.SetConnection(SharedConnection());
+    SetTriggerOption(tableDump_);
     const QString database = CurrentDatabaseName();
     const QString host = ServerHost();
     log_.Log(QStringLiteral(" Startar backup av databasen ") + database + QStringLiteral(" på ") + host);
+    // One snapshot from the first table to the last; it ends with the run, on every path.
+    struct RunEnd {
+        std::optional<TableBackupRun>& run;
+        ~RunEnd() { run.reset(); }
+    } runEnd{run_};
+    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables());
     for (int i = 0; i < display_.tables.size(); ++i) {
         if (display_.ticks.value(i)) {
             if (!BackupOneTable(i)) {
@@ -186,6 +195,8 @@ bool BackupSession::BackupOneTable(int index) {
         const QString fileName = TableScriptFile(display_.backupFolder, FileNameComponent(table));
         log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
         try {
+            run_->BeforeTable(table, fileName);
+            TableBackupScope tableScope(*run_);
             tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString());
         } catch (const std::exception& e) {
             // The error ends the run; the run log keeps what happened.
@@ -225,6 +236,22 @@ void BackupSession::BackupAllClick() {
         BackupDatabaseClick();
         if (ProgramExitRequested()) return;
     }
+}
+
+QStringList BackupSession::TickedTables() const {
+    QStringList ticked;
+    for (int i = 0; i < display_.tables.size(); ++i)
+        if (display_.ticks.value(i)) ticked.append(display_.tables.at(i));
+    return ticked;
+}
+
+void BackupSession::SetTriggerOption(TMyDump& dump) {
+    // On unless the setting says no.
+    const bool triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
+    if (triggers)
+        dump.Objects.Include(doTriggers);
+    else
+        dump.Objects.Exclude(doTriggers);
 }
 
 void BackupSession::SetTicks(const QList<bool>& ticks) {

@@ -17,10 +17,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include "backup/backup_display.h"
 #include "backup/document_export.h"
 #include "backup/run_log.h"
+#include "backup/table_backup_run.h"
 #include "dump/my_dump.h"
 
 namespace dumpvakt {
@@ -115,6 +117,9 @@ private:
     void EndRun();
     bool BackupOneTable(int index);
     QString PickFolder(const QString& settingKey);
+    QStringList TickedTables() const;
+    // Each table's triggers go with it unless the setting "SQL_BackupTriggers" is off.
+    static void SetTriggerOption(TMyDump& dump);
 
     BackupDisplay display_;
     RunLog log_;
@@ -125,6 +130,8 @@ private:
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;
+    // The run going on (its snapshot and file names), empty between runs.
+    std::optional<TableBackupRun> run_;
 };
 
 }  // namespace dumpvakt
