@@ -45,13 +45,17 @@ void ConsistentSnapshot::Start() {
     connection_.Execute(std::string("SET time_zone = '") + kFileTimeZone + "'");
     connection_.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     connection_.Execute("START TRANSACTION WITH CONSISTENT SNAPSHOT");
-    connectionId_ = FirstValue(connection_, "SELECT CONNECTION_ID()");
+    sessionId_ = connection_.SessionId();
+    if (!sessionId_ || !connection_.InTransaction()) connectionId_ = FirstValue(connection_, "SELECT CONNECTION_ID()");
     active_ = true;
     savepoint_ = false;
 }
 
 bool ConsistentSnapshot::Holds() {
     if (!connection_.IsConnected()) return false;
+    // The server's last answer already says both, without a round trip.
+    const std::optional<bool> inTransaction = connection_.InTransaction();
+    if (sessionId_ && inTransaction) return *inTransaction && connection_.SessionId() == sessionId_;
     if (inTransactionKnown_) {
         try {
             auto cursor = connection_.OpenQuery("SELECT @@in_transaction, CONNECTION_ID()", false);

@@ -61,6 +61,7 @@ private:
     Note note_;
     std::string ownZone_;
     std::string connectionId_;
+    unsigned long sessionId_ = 0;
     bool active_ = false;
     bool savepoint_ = false;
     bool inTransactionKnown_ = true;  // the server has @@in_transaction

@@ -71,6 +71,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     characterSet_ = connection.UnicodeMode() ? "utf8" : AsciiLower(connection.CharacterSet());
     currentDatabase_ = connection.CurrentDatabase();
     viewsByDatabase_.clear();
+    triggerFreeTable_.clear();
     row_.Reserve(kScratchSize);
     // Whatever happens, the run's state and the scratch buffer go at the end.
     struct RunEnd {
@@ -86,7 +87,24 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
 
     // TIMESTAMP values are read in UTC, the zone the file sets for the session that runs it; the
     // session's own zone comes back at the end.
-    const std::string zone = FirstValue("SELECT @@SESSION.time_zone");
+    // One round trip: the zone and, for a one-table file, whether the table has triggers at all.
+    std::string probe = "SELECT @@SESSION.time_zone";
+    std::string triggerProbe;
+    if (query.empty() && TriggersGoWithTables() && owner_.TableNames.Count() == 1) {
+        auto [databasePart, objectPart] = SplitQualifiedName(QuoteQualifiedName(owner_.TableNames.Names()[0]));
+        triggerProbe = (databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart)) + '\0' + UnquoteName(objectPart);
+        probe += ", (SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " +
+                 SqlString(triggerProbe.substr(0, triggerProbe.find('\0'))) + " AND EVENT_OBJECT_TABLE = " +
+                 SqlString(triggerProbe.substr(triggerProbe.find('\0') + 1)) + ")";
+    }
+    std::string zone;
+    {
+        auto cursor = connection.OpenQuery(probe, false);
+        if (cursor->Next()) {
+            zone = cursor->IsNull(0) ? std::string() : std::string(cursor->Value(0));
+            if (!triggerProbe.empty() && cursor->Value(1) == "0") triggerFreeTable_ = triggerProbe;
+        }
+    }
     const bool setZone = zone != kFileTimeZone;
     if (setZone) connection.Execute(std::string("SET time_zone = '") + kFileTimeZone + "'");
     struct ZoneBack {
@@ -587,6 +605,7 @@ void TCustomMyDumpProcessor::WriteTableTriggers(const std::string& n) {
     auto [databasePart, objectPart] = SplitQualifiedName(n);
     const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
     const std::string table = UnquoteName(objectPart);
+    if (triggerFreeTable_ == database + '\0' + table) return;
     // The table's triggers in the order they fire: created in this order, they fire in it again.
     struct Trigger {
         std::string name, characterSet, collation, sqlMode;

@@ -88,6 +88,7 @@ private:
     std::string characterSet_;
     std::string currentDatabase_;
     std::map<std::string, std::set<std::string>> viewsByDatabase_;
+    std::string triggerFreeTable_;  // database NUL table of a table known to have no trigger
     ByteBuffer row_;
     std::string line_;
 };
