@@ -212,10 +212,14 @@ bool BackupSession::BackupOneTable(int index) {
 
 void BackupSession::BackupDatabaseClick() {
     RunLogHandlerScope handler(log_);
-    if (backupStopped_)
+    if (backupStopped_) {
         BackupSQL();
-    else
+    } else {
         backupStopped_ = true;
+        // A press during a run runs inside it: its snapshot ends now, before the document export
+        // below can read or write anything. The run stops after its current table.
+        run_.reset();
+    }
     display_.logFileButtonEnabled = false;
     Changed(kButtonsChanged);
     if (ReadSettingBool(QStringLiteral("SQL_ContinueWithBlobs")) && display_.tables.contains(QStringLiteral("document"))) {

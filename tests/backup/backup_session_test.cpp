@@ -155,7 +155,20 @@ TEST_F(BackupSessionTest, ARunCarriesTriggersAndHandsTheConnectionBack) {
     EXPECT_EQ(value("SELECT @@in_transaction"), "0");
     EXPECT_EQ(value("SELECT @@time_zone"), "+03:00");
 
+    // A stop pressed during a run ends the snapshot at once, before the press's own handler goes
+    // on to the document export.
     WriteSettingBool("SQL_BackupTriggers", false);
+    std::string duringStop;
+    said_.onEvent = [&] {
+        if (!duringStop.empty()) return;
+        EXPECT_EQ(value("SELECT @@in_transaction"), "1");
+        session_.BackupDatabaseClick();
+        duringStop = value("SELECT @@in_transaction");
+    };
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(duringStop, "0");
+    EXPECT_EQ(session_.LastRun().written, 1);
+    EXPECT_TRUE(session_.LastRun().stopped);
     session_.BackupDatabaseClick();
     EXPECT_FALSE(ReadText(scripts + "t1.sql").contains("TRIGGER"));
     EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
