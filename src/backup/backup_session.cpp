@@ -6,6 +6,7 @@
 #include "backup/run_report_mail.h"
 #include "backup/server_database_list.h"
 #include "backup/saved_table_marks.h"
+#include "backup/table_backup_run.h"
 #include "backup/table_marks.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
@@ -32,6 +33,7 @@ namespace {
 const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
 const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
+const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
@@ -169,9 +171,16 @@ void BackupSession::BackupSQL() {
 
     ReturnToShownDatabase();
     tableDump_.SetConnection(SharedConnection());
+    SetTriggerOption(tableDump_);
     const QString database = CurrentDatabaseName();
     const QString host = ServerHost();
     log_.Log(QStringLiteral(" Startar backup av databasen ") + database + QStringLiteral(" på ") + host);
+    // One snapshot from the first table to the last; it ends with the run, on every path.
+    struct RunEnd {
+        std::optional<TableBackupRun>& run;
+        ~RunEnd() { run.reset(); }
+    } runEnd{run_};
+    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables());
     for (int i = 0; i < display_.tables.size(); ++i) {
         if (display_.ticks.value(i)) {
             if (!BackupOneTable(i)) {
@@ -204,6 +213,8 @@ bool BackupSession::BackupOneTable(int index) {
         const QString fileName = TableScriptFile(display_.backupFolder, FileNameComponent(table));
         log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
         try {
+            run_->BeforeTable(table, fileName);
+            TableBackupScope tableScope(*run_);
             tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString());
             ++lastRun_.written;
         } catch (const std::exception& e) {
@@ -257,10 +268,14 @@ void BackupSession::BackupDatabaseClick() {
     // Named before the run: "Avslutt" during the run makes the text settings read empty.
     const QString logFile = LogFileName();
     const bool starts = backupStopped_;
-    if (starts)
+    if (starts) {
         BackupSQL();
-    else
+    } else {
         backupStopped_ = true;
+        // A press during a run runs inside it: its snapshot ends now, before the document export
+        // below can read or write anything. The run stops after its current table.
+        run_.reset();
+    }
     display_.logFileButtonEnabled = false;
     Changed(kButtonsChanged);
     if (!ProgramClosing() && ReadSettingBool(QStringLiteral("SQL_ContinueWithBlobs")) &&
@@ -283,6 +298,22 @@ void BackupSession::BackupAllClick() {
         BackupDatabaseClick();
         if (ProgramExitRequested()) return;
     }
+}
+
+QStringList BackupSession::TickedTables() const {
+    QStringList ticked;
+    for (int i = 0; i < display_.tables.size(); ++i)
+        if (display_.ticks.value(i)) ticked.append(display_.tables.at(i));
+    return ticked;
+}
+
+void BackupSession::SetTriggerOption(TMyDump& dump) {
+    // On unless the setting says no.
+    const bool triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
+    if (triggers)
+        dump.Objects.Include(doTriggers);
+    else
+        dump.Objects.Exclude(doTriggers);
 }
 
 void BackupSession::SetTicks(const QList<bool>& ticks) {

@@ -19,10 +19,12 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include "backup/backup_display.h"
 #include "backup/document_export.h"
 #include "backup/run_log.h"
+#include "backup/table_backup_run.h"
 #include "dump/my_dump.h"
 
 namespace dumpvakt {
@@ -129,6 +131,9 @@ private:
     void LogFailureSummary();
     int AutomaticDatabaseRun();
     QString PickFolder(const QString& settingKey);
+    QStringList TickedTables() const;
+    // Each table's triggers go with it unless the setting "SQL_BackupTriggers" is off.
+    static void SetTriggerOption(TMyDump& dump);
 
     BackupDisplay display_;
     RunLog log_;
@@ -141,6 +146,8 @@ private:
     RunResult lastRun_;
     // The saved logon's database, which "auto" backs up.
     QString logonDatabase_;
+    // The run going on (its snapshot and file names), empty between runs.
+    std::optional<TableBackupRun> run_;
 };
 
 }  // namespace dumpvakt

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -101,6 +102,12 @@ public:
 
     // Names of the tables and views of the current database.
     virtual std::vector<std::string> TableNames() = 0;
+
+    // Whether the session is inside a transaction, as the server said with its last answer, and
+    // the server's id of the session (it changes with every connect). Empty and 0 when the
+    // connection cannot tell without asking the server.
+    virtual std::optional<bool> InTransaction() const { return std::nullopt; }
+    virtual unsigned long SessionId() const { return 0; }
 };
 
 }  // namespace dumpvakt

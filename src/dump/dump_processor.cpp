@@ -4,6 +4,7 @@
 #include <charconv>
 #include <ctime>
 
+#include "dump/definition_lines.h"
 #include "dump/dump_header.h"
 #include "dump/insert_statement_batcher.h"
 #include "dump/my_dump.h"
@@ -28,7 +29,7 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // A name enclosed in backticks whatever it holds, an inner backtick doubled.
-std::string Backticked(std::string_view name) { return QuoteName(name, true); }
+std::string Backticked(std::string_view name) { return QuoteServerName(name, true); }
 std::string BacktickedPlain(std::string_view name) {
     std::string quoted = "`";
     for (char c : name) {
@@ -70,6 +71,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     characterSet_ = connection.UnicodeMode() ? "utf8" : AsciiLower(connection.CharacterSet());
     currentDatabase_ = connection.CurrentDatabase();
     viewsByDatabase_.clear();
+    triggerFreeTable_.clear();
     row_.Reserve(kScratchSize);
     // Whatever happens, the run's state and the scratch buffer go at the end.
     struct RunEnd {
@@ -82,6 +84,42 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
             p.output_ = nullptr;
         }
     } runEnd{*this};
+
+    // TIMESTAMP values are read in UTC, the zone the file sets for the session that runs it; the
+    // session's own zone comes back at the end.
+    // One round trip: the zone and, for a one-table file, whether the table has triggers at all.
+    std::string probe = "SELECT @@SESSION.time_zone";
+    std::string triggerProbe;
+    if (query.empty() && TriggersGoWithTables() && owner_.TableNames.Count() == 1) {
+        auto [databasePart, objectPart] = SplitQualifiedName(QuoteQualifiedName(owner_.TableNames.Names()[0]));
+        triggerProbe = (databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart)) + '\0' + UnquoteName(objectPart);
+        probe += ", (SELECT COUNT(*) FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " +
+                 SqlString(triggerProbe.substr(0, triggerProbe.find('\0'))) + " AND EVENT_OBJECT_TABLE = " +
+                 SqlString(triggerProbe.substr(triggerProbe.find('\0') + 1)) + ")";
+    }
+    std::string zone;
+    {
+        auto cursor = connection.OpenQuery(probe, false);
+        if (cursor->Next()) {
+            zone = cursor->IsNull(0) ? std::string() : std::string(cursor->Value(0));
+            if (!triggerProbe.empty() && cursor->Value(1) == "0") triggerFreeTable_ = triggerProbe;
+        }
+    }
+    const bool setZone = zone != kFileTimeZone;
+    if (setZone) connection.Execute(std::string("SET time_zone = '") + kFileTimeZone + "'");
+    struct ZoneBack {
+        DumpConnection& connection;
+        std::string sql;
+        bool active;
+        ~ZoneBack() {
+            if (!active) return;
+            try {
+                connection.Execute(sql);
+            } catch (...) {
+                // The connection is gone; a new one starts in the server's zone anyway.
+            }
+        }
+    } zoneBack{connection, "SET time_zone = " + SqlString(zone), setZone};
 
     const TMyDumpObjects& objects = owner_.Objects;
     if (owner_.Options.GenerateHeader) WriteHeader();
@@ -97,15 +135,20 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
                     break;
                 }
         }
-        WriteObject(table.empty() ? std::string() : QuoteName(table, owner_.Options.QuoteNames), 0, 1, false, query);
+        WriteObject(table.empty() ? std::string() : QuoteServerName(table, owner_.Options.QuoteNames), 0, 1, false, query);
     } else {
         if (objects.Has(doDatabase)) WriteDatabaseSection();
         if (objects.Has(doUsers)) WriteUserSection();
         if (objects.Has(doStoredProcs)) WriteStoredProcSection();
         if (WritesTableSection()) WriteTablesAndViews();
-        if (objects.Has(doTriggers)) WriteTriggerSection();
+        if (objects.Has(doTriggers) && !TriggersGoWithTables()) WriteTriggerSection();
     }
     WriteClosingSettings();
+}
+
+bool TCustomMyDumpProcessor::TriggersGoWithTables() const {
+    const TMyDumpObjects& o = owner_.Objects;
+    return o.Has(doTriggers) && owner_.TriggerNames.Empty() && (o.Has(doTables) || o.Has(doData));
 }
 
 bool TCustomMyDumpProcessor::WritesTableSection() const {
@@ -119,12 +162,14 @@ void TCustomMyDumpProcessor::WriteHeader() {
     facts.clientVersion = connection_->ClientVersion();
     const std::time_t now = std::time(nullptr);
     localtime_r(&now, &facts.scriptDate);
-    facts.host = connection_->HostName();
-    facts.database = currentDatabase_;
+    facts.host = CommentText(connection_->HostName());
+    facts.database = CommentText(currentDatabase_);
     for (const std::string& line : DumpHeaderLines(facts)) Line(line);
 }
 
 void TCustomMyDumpProcessor::WriteOpeningSettings() {
+    Line("/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;");
+    Line(std::string("/*!40103 SET TIME_ZONE='") + kFileTimeZone + "' */;");
     if (!characterSet_.empty()) {
         Line("/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;");
         Line("/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;");
@@ -147,11 +192,13 @@ void TCustomMyDumpProcessor::WriteClosingSettings() {
         Line("/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;");
         Line("/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;");
     }
+    // The last line of every file: a reader can tell a complete file by it.
+    Line(kLastLine);
 }
 
 void TCustomMyDumpProcessor::CommentBlock(const std::string& title) {
     Line("-- ");
-    Line("-- " + title);
+    Line("-- " + CommentText(title));
     Line("-- ");
     Line("");
 }
@@ -175,7 +222,7 @@ std::string TCustomMyDumpProcessor::SqlString(std::string_view text) const {
 
 void TCustomMyDumpProcessor::WriteDatabaseSection() {
     const TMyDumpOptions& options = owner_.Options;
-    const std::string d = QuoteName(currentDatabase_, options.QuoteNames);
+    const std::string d = QuoteServerName(currentDatabase_, options.QuoteNames);
     if (options.GenerateHeader) CommentBlock("Database " + d + " structure");
     if (options.AddDrop) {
         Line("USE mysql;");
@@ -224,7 +271,7 @@ void TCustomMyDumpProcessor::WriteStoredProcSection() {
             "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
                 SqlString(currentDatabase_) + " ORDER BY ROUTINE_NAME",
             false);
-        while (routines->Next()) names.push_back(QuoteName(routines->Value(0), options.QuoteNames));
+        while (routines->Next()) names.push_back(QuoteServerName(routines->Value(0), options.QuoteNames));
     }
     const std::string lowerDatabase = SqlString(AsciiLower(currentDatabase_));
     const int count = static_cast<int>(names.size());
@@ -241,7 +288,7 @@ void TCustomMyDumpProcessor::WriteStoredProcSection() {
         if (options.GenerateHeader) CommentBlock("StoredProc " + r);
         Line("DELIMITER $$");
         if (options.AddDrop) Line("DROP " + kind + " IF EXISTS " + r + " $$");
-        output_->WriteText(FirstValue("SHOW CREATE " + kind + " " + r, 2) + " $$");
+        WriteDefinition(*output_, FirstValue("SHOW CREATE " + kind + " " + r, 2) + " $$");
         Line("DELIMITER ;");
         Line("");
         Line("");
@@ -292,12 +339,12 @@ void TCustomMyDumpProcessor::WriteTriggerSection() {
         while (rows->Next()) {
             if (!any) Line("DELIMITER $$");
             any = true;
-            const std::string t = QuoteName(rows->Value(trigger), options.QuoteNames);
+            const std::string t = QuoteServerName(rows->Value(trigger), options.QuoteNames);
             if (options.GenerateHeader) CommentBlock("Trigger " + t);
             if (options.AddDrop && !objects.Has(doTables)) Line("DROP TRIGGER IF EXISTS " + t + " $$");
             Line("CREATE TRIGGER " + t + " " + std::string(rows->Value(timing)) + " " + std::string(rows->Value(event)) +
-                 " ON " + QuoteName(rows->Value(table), options.QuoteNames) + " FOR EACH ROW");
-            output_->WriteText(std::string(rows->Value(statement)) + " $$");
+                 " ON " + QuoteServerName(rows->Value(table), options.QuoteNames) + " FOR EACH ROW");
+            WriteDefinition(*output_, std::string(rows->Value(statement)) + " $$");
             Line("");
         }
         if (any) {
@@ -315,7 +362,7 @@ void TCustomMyDumpProcessor::WriteTablesAndViews() {
         for (const std::string& n : owner_.TableNames.Names()) names.push_back(QuoteQualifiedName(n, options.QuoteNames));
     } else {
         // A name from the server's own list is one identifier, dots and all.
-        for (const std::string& n : connection_->TableNames()) names.push_back(QuoteName(n, options.QuoteNames));
+        for (const std::string& n : connection_->TableNames()) names.push_back(QuoteServerName(n, options.QuoteNames));
     }
     std::vector<bool> isView(names.size(), false);
     if (connection_->ServerMajorVersion() > 4)
@@ -343,7 +390,7 @@ bool TCustomMyDumpProcessor::IsView(const std::string& name) {
     if (found == viewsByDatabase_.end()) {
         // One status query per database and run. The listed names go into its IN list unquoted, as
         // string values, so a name that needs backticks is found as well.
-        std::string sql = "SHOW TABLE STATUS FROM " + QuoteName(database);
+        std::string sql = "SHOW TABLE STATUS FROM " + QuoteServerName(database);
         if (!owner_.TableNames.Empty()) {
             std::string list;
             for (const std::string& n : owner_.TableNames.Names()) {
@@ -417,11 +464,15 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
             const std::size_t at = definition.find(definitionFrom);
             if (at != std::string::npos) definition.replace(at, definitionFrom.size(), definitionTo);
         }
-        output_->WriteText(definition + ";");
+        WriteDefinition(*output_, definition + ";");
         Line("");
         Progress(n, index, count, 0);
     }
-    if (isView || !objects.Has(doData)) return;
+    if (isView) return;
+    if (!objects.Has(doData)) {
+        if (TriggersGoWithTables()) WriteTableTriggers(n);
+        return;
+    }
 
     if (options.GenerateHeader) CommentBlock("Dumping data for table " + n);
     if (options.AddDrop && !objects.Has(doTables)) Line("TRUNCATE TABLE " + n + ";");
@@ -457,6 +508,8 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     } else if (options.AddDrop && !objects.Has(doTables)) {
         Line("");
     }
+    // After the rows, so restored rows do not pass through the triggers again.
+    if (TriggersGoWithTables()) WriteTableTriggers(n);
     Progress(n, index, count, 100);
 }
 
@@ -469,7 +522,10 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
     if (!hasRow) return false;
     const bool lock = options.AddLock && !options.UseDelayedIns;
     if (lock) Line("LOCK TABLES " + n + " WRITE;");
-    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;");
+    // A name holding "*/" would end a versioned comment early: such a table gets plain statements.
+    const bool keysInComment = !ClosesComment(n);
+    if (options.DisableKeys)
+        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;" : "ALTER TABLE " + n + " DISABLE KEYS;");
 
     const std::vector<ColumnInfo>& columns = cursor->Columns();
     const std::size_t width = columns.size();
@@ -486,7 +542,7 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
         prefix += "(";
         for (std::size_t i = 0; i < width; ++i) {
             if (i) prefix += ", ";
-            prefix += QuoteName(fromQuery ? columns[i].name : tableColumns[i].name, options.QuoteNames);
+            prefix += QuoteServerName(fromQuery ? columns[i].name : tableColumns[i].name, options.QuoteNames);
         }
         prefix += ") VALUES";
     } else {
@@ -534,9 +590,100 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
             Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
         }
     }
-    if (options.DisableKeys) Line("/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;");
+    if (options.DisableKeys)
+        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;" : "ALTER TABLE " + n + " ENABLE KEYS;");
     if (lock) Line("UNLOCK TABLES;");
     return true;
+}
+
+}  // namespace dumpvakt
+
+namespace dumpvakt {
+
+void TCustomMyDumpProcessor::WriteTableTriggers(const std::string& n) {
+    const TMyDumpOptions& options = owner_.Options;
+    auto [databasePart, objectPart] = SplitQualifiedName(n);
+    const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
+    const std::string table = UnquoteName(objectPart);
+    if (triggerFreeTable_ == database + '\0' + table) return;
+    // The table's triggers in the order they fire: created in this order, they fire in it again.
+    struct Trigger {
+        std::string name, characterSet, collation, sqlMode;
+    };
+    std::vector<Trigger> triggers;
+    const std::string where =
+        " FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " + SqlString(database) +
+        " AND EVENT_OBJECT_TABLE = " + SqlString(table);
+    {
+        auto rows = connection_->OpenQuery(
+            "SELECT TRIGGER_NAME, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE" + where +
+                " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
+            false);
+        while (rows->Next())
+            triggers.push_back({std::string(rows->Value(0)), std::string(rows->Value(1)), std::string(rows->Value(2)),
+                                std::string(rows->Value(3))});
+    }
+    if (triggers.empty()) return;
+    if (options.GenerateHeader) CommentBlock("Triggers for table " + n);
+    Line("SET @OLD_TRIGGER_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+         "@OLD_TRIGGER_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS, "
+         "@OLD_TRIGGER_COLLATION_CONNECTION=@@COLLATION_CONNECTION, @OLD_TRIGGER_SQL_MODE=@@SQL_MODE;");
+    const std::string results = FirstValue("SELECT @@SESSION.character_set_results");
+    struct ResultsBack {
+        DumpConnection& connection;
+        std::string sql;
+        bool changed = false;
+        ~ResultsBack() {
+            if (!changed) return;
+            try {
+                connection.Execute(sql);
+            } catch (...) {
+            }
+        }
+    } resultsBack{*connection_, "SET character_set_results = " + (results.empty() ? std::string("NULL") : SqlString(results))};
+    auto plainWord = [](const std::string& word) {
+        for (char c : word)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+                throw DumpError("unexpected character set name from the server: " + word);
+        return word;
+    };
+    for (const Trigger& trigger : triggers) {
+        // The definition is read in the character set it was created in, the one the file sets
+        // for it, so its bytes mean the same on restore.
+        connection_->Execute("SET character_set_results = " + plainWord(trigger.characterSet));
+        resultsBack.changed = true;
+        auto row = connection_->OpenQuery(
+            "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, DEFINER, ACTION_STATEMENT, EVENT_OBJECT_TABLE" +
+                where + " AND TRIGGER_NAME = " + SqlString(trigger.name),
+            false);
+        if (!row->Next()) continue;  // dropped meanwhile
+        const std::string definer(row->Value(3));
+        const std::size_t at = definer.rfind('@');
+        std::string statement = "CREATE";
+        if (!definer.empty()) {
+            // The definer is kept: the trigger runs with the same rights after a restore.
+            statement += " DEFINER=" + BacktickedPlain(definer.substr(0, at));
+            if (at != std::string::npos) statement += "@" + BacktickedPlain(definer.substr(at + 1));
+        }
+        statement += " TRIGGER " + QuoteServerName(row->Value(0), options.QuoteNames) + " " +
+                     std::string(row->Value(1)) + " " + std::string(row->Value(2)) + " ON " +
+                     QuoteServerName(row->Value(5), options.QuoteNames) + " FOR EACH ROW ";
+        statement += row->Value(4);
+        if (options.GenerateHeader) CommentBlock("Trigger " + QuoteServerName(trigger.name, options.QuoteNames));
+        Line("SET CHARACTER_SET_CLIENT=" + plainWord(trigger.characterSet) + ", CHARACTER_SET_RESULTS=" +
+             plainWord(trigger.characterSet) + ", COLLATION_CONNECTION=" + plainWord(trigger.collation) +
+             ", SQL_MODE=" + SqlString(trigger.sqlMode) + ";");
+        Line("DELIMITER $$");
+        if (options.AddDrop && !owner_.Objects.Has(doTables))
+            Line("DROP TRIGGER IF EXISTS " + QuoteServerName(trigger.name, options.QuoteNames) + " $$");
+        WriteDefinition(*output_, statement);
+        Line("$$");
+        Line("DELIMITER ;");
+    }
+    Line("SET CHARACTER_SET_CLIENT=@OLD_TRIGGER_CHARACTER_SET_CLIENT, "
+         "CHARACTER_SET_RESULTS=@OLD_TRIGGER_CHARACTER_SET_RESULTS, "
+         "COLLATION_CONNECTION=@OLD_TRIGGER_COLLATION_CONNECTION, SQL_MODE=@OLD_TRIGGER_SQL_MODE;");
+    Line("");
 }
 
 }  // namespace dumpvakt

@@ -22,6 +22,12 @@ namespace dumpvakt {
 
 class TMyDump;
 
+// The session time zone the writer reads TIMESTAMP values in and every file sets in its opening
+// lines (an offset, not a zone name: a server without time-zone tables refuses names).
+inline constexpr const char* kFileTimeZone = "+00:00";
+// The last line of every dump file; a file without it is not complete.
+inline constexpr const char* kLastLine = "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;";
+
 class TDADumpProcessor {
 public:
     virtual ~TDADumpProcessor() = default;
@@ -53,6 +59,10 @@ protected:
     void WriteStoredProcSection();
     void WriteTablesAndViews();
     void WriteTriggerSection();
+    // The triggers of one table, after its rows; `name` as the table list holds it.
+    void WriteTableTriggers(const std::string& name);
+    // True when each table's triggers go with the table instead of into a section of their own.
+    bool TriggersGoWithTables() const;
     // One table or view; `query` replaces the table's own row query for query dumps.
     void WriteObject(std::string name, int index, int count, bool isView, std::string_view query = {});
     // The LOCK/UNLOCK (and keys) lines and the INSERT statements; false when there is no row.
@@ -78,6 +88,7 @@ private:
     std::string characterSet_;
     std::string currentDatabase_;
     std::map<std::string, std::set<std::string>> viewsByDatabase_;
+    std::string triggerFreeTable_;  // database NUL table of a table known to have no trigger
     ByteBuffer row_;
     std::string line_;
 };

@@ -42,6 +42,46 @@ std::string QuoteName(std::string_view name, bool quoteAll) {
     return quoted;
 }
 
+std::string QuoteServerName(std::string_view name, bool quoteAll) {
+    if (!quoteAll && !NameNeedsQuoting(name)) return std::string(name);
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '`';
+    for (char c : name) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    quoted += '`';
+    return quoted;
+}
+
+std::string CommentText(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case 0: out += "\\0"; break;
+            default:
+                if (c < 0x20 || c == 0x7F) {
+                    out += "\\x";
+                    out += kHex[c >> 4];
+                    out += kHex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out;
+}
+
+bool ClosesComment(std::string_view text) { return text.find("*/") != std::string_view::npos; }
+
 std::string QuoteQualifiedName(std::string_view name, bool quoteAll) {
     const std::size_t dot = LastDotOutsideBackticks(name);
     if (dot == std::string_view::npos) return QuoteName(name, quoteAll);

@@ -23,6 +23,19 @@ bool IsQuotedName(std::string_view name);
 // quoted already, otherwise enclosed in backticks with each inner backtick doubled.
 std::string QuoteName(std::string_view name, bool quoteAll = false);
 
+// A name the server gave (a column, table, routine, trigger or database name) as one identifier:
+// like QuoteName, but never taken as quoted already, so a name that begins and ends with a quote
+// character is enclosed in backticks like any other name that needs them.
+std::string QuoteServerName(std::string_view name, bool quoteAll = false);
+
+// A text for a "--" comment line of a dump file: kept on one line, whatever it holds. Control
+// characters are written as visible escapes (\n, \r, \t, \0, other ones \xNN) and a backslash as
+// two, so a name with a line break cannot end the comment and run the rest as SQL on restore.
+std::string CommentText(std::string_view text);
+
+// True when the text could end a "/*! ... */" comment if it were written inside one.
+bool ClosesComment(std::string_view text);
+
 // A name of the form database "." object (the "." outside backticks) quoted part by part;
 // a name without such a "." as QuoteName.
 std::string QuoteQualifiedName(std::string_view name, bool quoteAll = false);

@@ -1,6 +1,7 @@
 #include "dump/replacing_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,11 +19,13 @@ constexpr std::uint64_t kWriteBackStep = 8u << 20;
     throw std::system_error(errno, std::generic_category(), what);
 }
 
+constexpr std::size_t kSuffixLength = 8;
+
 std::string RandomSuffix() {
     static constexpr char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937 generator{std::random_device{}()};
     std::uniform_int_distribution<int> pick(0, sizeof(kChars) - 2);
-    std::string suffix(8, 'x');
+    std::string suffix(kSuffixLength, 'x');
     for (char& c : suffix) c = kChars[pick(generator)];
     return suffix;
 }
@@ -34,11 +37,27 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = folder + "." + base + "." + RandomSuffix() + ".tmp";
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd_ >= 0) return;
+        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd_ >= 0) {
+            // The mode of the file this one replaces, when there is one; otherwise 0600 as created.
+            struct stat old {};
+            if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd_, old.st_mode & 07777) != 0) {
+                const int error = errno;
+                close(fd_);
+                fd_ = -1;
+                unlink(temporary_.c_str());
+                errno = error;
+                ThrowSystemError("cannot create " + target_);
+            }
+            return;
+        }
         if (errno != EEXIST) ThrowSystemError("cannot create " + target_);
     }
     ThrowSystemError("cannot create " + target_);
+}
+
+std::size_t ReplacingFile::TemporaryNameLength(std::string_view fileName) {
+    return 1 + fileName.size() + 1 + kSuffixLength + 4;
 }
 
 ReplacingFile::~ReplacingFile() {

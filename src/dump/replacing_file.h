@@ -4,10 +4,13 @@
 // Commit() removes its temporary file, so a failed write leaves the old target exactly as it was.
 // While bytes arrive, the system is asked every few megabytes to start writing them to disk, so
 // that Commit()'s flush waits only for the last part of a large file.
+// Permissions: a file that replaces one keeps the mode of the file it replaces; a new file is
+// readable and writable by its owner only (backup files hold the company's data).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dump/dump_output.h"
 
@@ -28,6 +31,8 @@ public:
     void Commit();
 
     const std::string& TemporaryName() const { return temporary_; }
+    // Length of the temporary name used for a target whose file name (no folder) is `fileName`.
+    static std::size_t TemporaryNameLength(std::string_view fileName);
 
 private:
     void StartWriteBack();

@@ -75,7 +75,7 @@ TEST(FileNameComponent, ServerNamesStayOneComponent) {
     };
     for (const Case& c : {Case{"orders", "orders"}, Case{"a/b", "a@002fb"}, Case{"../../etc", "..@002f..@002fetc"},
                           Case{"..", "@002e@002e"}, Case{".", "@002e"}, Case{"...", "..."}, Case{"ærøy", "ærøy"},
-                          Case{QString("a") + QChar(u'\0') + "b", "a@0000b"}}) {
+                          Case{QString("a") + QChar(u'\0') + "b", "a@0000b"}, Case{"a@002fb", "a@0040002fb"}}) {
         EXPECT_EQ(FileNameComponent(c.name), c.component) << c.name.toStdString();
     }
     EXPECT_EQ(RunLogFileName("/srv/b/", "kunde", QDate(2024, 4, 15)),

@@ -154,6 +154,54 @@ TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
     EXPECT_EQ(ReadSettingText("SQLBackupTablesMark"), QStringLiteral("01"));
 }
 
+TEST_F(BackupSessionTest, ARunCarriesTriggersAndHandsTheConnectionBack) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_triggers");
+    db.connection().Execute("CREATE TABLE logg (n INT)");
+    CreateTable(db.connection(), "t1");
+    db.connection().Execute("CREATE TRIGGER t1_ai AFTER INSERT ON t1 FOR EACH ROW INSERT INTO logg VALUES (NEW.id)");
+    testing::ConnectShared(server, db.name());
+    SharedConnection()->Execute("SET time_zone = '+03:00'");
+    const QString start = Folder("start");
+    QDir().mkpath(start + QString::fromStdString(db.name()));
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "11");
+    const QString scripts = Folder("scripts");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    auto value = [](const std::string& sql) {
+        auto rows = SharedConnection()->OpenQuery(sql, false);
+        return rows->Next() ? std::string(rows->Value(0)) : std::string();
+    };
+
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(session_.LastRun().written, 2);
+    const QString file = ReadText(scripts + "t1.sql");
+    EXPECT_TRUE(file.contains("TRIGGER t1_ai AFTER INSERT ON t1 FOR EACH ROW INSERT INTO logg VALUES (NEW.id)")) << file.toStdString();
+    EXPECT_GT(file.indexOf("TRIGGER t1_ai"), file.indexOf("INSERT INTO t1(id, v) VALUES"));
+    // The snapshot ended with the run and the connection has its own time zone again.
+    EXPECT_EQ(value("SELECT @@in_transaction"), "0");
+    EXPECT_EQ(value("SELECT @@time_zone"), "+03:00");
+
+    // A stop pressed during a run ends the snapshot at once, before the press's own handler goes
+    // on to the document export.
+    WriteSettingBool("SQL_BackupTriggers", false);
+    std::string duringStop;
+    said_.onEvent = [&] {
+        if (!duringStop.empty()) return;
+        EXPECT_EQ(value("SELECT @@in_transaction"), "1");
+        session_.BackupDatabaseClick();
+        duringStop = value("SELECT @@in_transaction");
+    };
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(duringStop, "0");
+    EXPECT_EQ(session_.LastRun().written, 1);
+    EXPECT_TRUE(session_.LastRun().stopped);
+    session_.BackupDatabaseClick();
+    EXPECT_FALSE(ReadText(scripts + "t1.sql").contains("TRIGGER"));
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+}
+
 TEST_F(BackupSessionTest, NoFolderNoBackup) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "bk_folder");

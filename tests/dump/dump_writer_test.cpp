@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <system_error>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dump/my_dump.h"
 #include "dump_test_support.h"
@@ -223,6 +229,8 @@ TEST(DumpWriter, QueryDumpsNameTheirTableAndColumns) {
     dump.BackupQuery("  SELECT namn, id FROM kunde WHERE id > 1  ");
     EXPECT_EQ(dump.TableNames.Names(), (std::vector<std::string>{"x"}));
     const std::vector<std::string> expected = {
+        "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;",
+        "/*!40103 SET TIME_ZONE='+00:00' */;",
         "/*!40101 SET @OLD_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT */;",
         "/*!40101 SET @OLD_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS */;",
         "/*!40101 SET @OLD_COLLATION_CONNECTION=@@COLLATION_CONNECTION */;",
@@ -241,6 +249,7 @@ TEST(DumpWriter, QueryDumpsNameTheirTableAndColumns) {
         "/*!40101 SET CHARACTER_SET_CLIENT=@OLD_CHARACTER_SET_CLIENT */;",
         "/*!40101 SET CHARACTER_SET_RESULTS=@OLD_CHARACTER_SET_RESULTS */;",
         "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;",
+        "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;",
     };
     EXPECT_EQ(dump.SQL, expected);
 
@@ -281,7 +290,7 @@ TEST(DumpWriter, RoutinesTriggersAndTheDatabaseComeBackThroughTheClient) {
     dump.BackupToFile(file);
     const std::string text = TempDir::ReadFile(file);
     // Triggers of the listed tables only: item_t's LIKE pattern does not match itemXt.
-    EXPECT_NE(text.find("CREATE TRIGGER item_ai AFTER INSERT ON item_t FOR EACH ROW"), std::string::npos);
+    EXPECT_NE(text.find(" TRIGGER item_ai AFTER INSERT ON item_t FOR EACH ROW BEGIN"), std::string::npos);
     EXPECT_EQ(text.find("other_ai"), std::string::npos);
 
     db.admin().Execute("DROP DATABASE `" + db.name() + "`");
@@ -304,6 +313,106 @@ TEST(DumpWriter, RoutinesTriggersAndTheDatabaseComeBackThroughTheClient) {
     for (const std::string& line : users.SQL)
         found = found || (line.rfind("GRANT ALL PRIVILEGES ON *.* TO `" + server.user + "`@`%`", 0) == 0 && line.back() == ';');
     EXPECT_TRUE(found);
+}
+
+TEST(DumpWriter, RoutineBodiesComeBackByteForByte) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "writer_routine");
+    MySqlConnection& c = db.connection();
+    // Line feeds between tokens and inside a string. The second body also holds a comment and a
+    // CR LF inside a string, which the mariadb client drops by its own design (it strips comments
+    // and the CR before a line feed), so only the project's runner is held to that one.
+    const std::string lf = "BEGIN\n  RETURN CONCAT(x, 'L1\nL2');\nEND";
+    const std::string crlf = "BEGIN\n  -- a comment\n  RETURN CONCAT(x, \"q\r\nq\");\nEND";
+    c.Execute("CREATE FUNCTION twolines(x VARCHAR(10)) RETURNS VARCHAR(40) DETERMINISTIC\n" + lf);
+    c.Execute("CREATE FUNCTION crlf(x VARCHAR(10)) RETURNS VARCHAR(40) DETERMINISTIC\n" + crlf);
+    TMyDump dump;
+    dump.SetConnection(&c);
+    dump.Objects = {doStoredProcs};
+    TempDir dir;
+    const std::string file = dir.folder() + "routines.sql";
+    dump.BackupToFile(file);
+    const std::string text = TempDir::ReadFile(file);
+    EXPECT_NE(text.find("'L1\nL2'"), std::string::npos) << "a line feed inside a string stays a line feed";
+    EXPECT_NE(text.find("BEGIN\r\n  -- a comment\r\n"), std::string::npos) << "line breaks between tokens are CR LF";
+
+    auto body = [](MySqlConnection& connection, const std::string& name) {
+        auto rows = connection.OpenQuery("SHOW CREATE FUNCTION " + name, false);
+        if (!rows->Next()) return std::string("(none)");
+        std::string definition(rows->Value(2));
+        definition = definition.substr(definition.find("BEGIN"));
+        // Only the line ends between the body's tokens may have become CR LF.
+        for (const char* between : {"BEGIN\r\n", ";\r\nEND", "\r\n  "}) {
+            std::string plain = between;
+            ReplaceAll(plain, "\r\n", "\n");
+            ReplaceAll(definition, between, plain);
+        }
+        return definition;
+    };
+    auto value = [](MySqlConnection& connection, const std::string& sql) {
+        auto rows = connection.OpenQuery(sql, false);
+        return rows->Next() ? std::string(rows->Value(0)) : std::string("(none)");
+    };
+    ScratchDatabase byRunner(server, "writer_routine_runner");
+    TMyDump restore;
+    restore.SetConnection(&byRunner.connection());
+    restore.RestoreFromFile(file);
+    ScratchDatabase byClient(server, "writer_routine_client");
+    const ClientRun run = RunMariadbClient(server, byClient.name(), file);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (MySqlConnection* restored : {&byRunner.connection(), &byClient.connection()}) {
+        EXPECT_EQ(value(*restored, "SELECT twolines('x')"), "xL1\nL2");
+        EXPECT_EQ(body(*restored, "twolines"), lf);
+    }
+    EXPECT_EQ(value(byRunner.connection(), "SELECT crlf('x')"), "xq\r\nq");
+    EXPECT_EQ(body(byRunner.connection(), "crlf"), crlf);
+}
+
+TEST(DumpWriter, FilesKeepTheirModeAndNewOnesAreForTheOwnerOnly) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "writer_mode");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE t (v LONGTEXT)");
+    c.Execute("INSERT INTO t VALUES (REPEAT('x', 2000000))");
+    c.Execute("CREATE TABLE small (v INT)");
+    TMyDump dump;
+    dump.SetConnection(&c);
+    TempDir dir;
+    auto modeOf = [](const std::string& file) {
+        struct stat s {};
+        return stat(file.c_str(), &s) == 0 ? s.st_mode & 07777 : 01000;
+    };
+    const mode_t oldMask = umask(022);
+    dump.TableNames.SetText("small");
+    const std::string fresh = dir.folder() + "small.sql";
+    dump.BackupToFile(fresh);
+    EXPECT_EQ(modeOf(fresh), 0600u);
+    chmod(fresh.c_str(), 0640);
+    dump.BackupToFile(fresh);
+    EXPECT_EQ(modeOf(fresh), 0640u);
+    umask(oldMask);
+
+    // A full disk: the table fails, the older file and its mode stay, no temporary file is left.
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string small = dir.folder() + "full";
+    std::filesystem::create_directory(small);
+    ASSERT_EQ(mount("tmpfs", small.c_str(), "tmpfs", 0, "size=1m"), 0) << std::strerror(errno);
+    struct Unmount {
+        std::string path;
+        ~Unmount() { umount(path.c_str()); }
+    } unmount{small};
+    const std::string target = small + "/t.sql";
+    dump.TableNames.SetText("small");
+    dump.BackupToFile(target);
+    chmod(target.c_str(), 0604);
+    const std::string before = TempDir::ReadFile(target);
+    dump.TableNames.SetText("t");
+    EXPECT_THROW(dump.BackupToFile(target), std::system_error);
+    EXPECT_EQ(TempDir::ReadFile(target), before);
+    EXPECT_EQ(modeOf(target), 0604u);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(small)) names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"t.sql"});
 }
 
 }  // namespace

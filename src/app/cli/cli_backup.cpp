@@ -1,16 +1,23 @@
 // dumpvakt-cli backup: writes one dump file per table, DIR/T.sql, with the program's dump settings
-// (complete inserts on), over one connection. A table that fails is reported with the server's
-// message and leaves no file behind; the other tables are still written.
+// (complete inserts on, each table's triggers after its rows), over one connection. All tables are
+// read from one consistent snapshot (see consistent_snapshot.h). A table that fails is reported
+// with the server's message and leaves no file behind; the other tables are still written. Two
+// tables whose file names differ only in letter case, or a name too long for the file system,
+// fail rather than write over each other.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
 #include "database/client/mysql_connection.h"
+#include "dump/consistent_snapshot.h"
+#include "dump/file_name_component.h"
 #include "dump/my_dump.h"
 #include "dump/name_quoting.h"
 
@@ -20,24 +27,16 @@ namespace {
 
 const char* kBackupUsage =
     "Usage: dumpvakt-cli backup --user USER --database DB [--host HOST] [--port PORT]\n"
-    "                           [--table TABLE]... --dir DIR [--compress]\n"
+    "                           [--table TABLE]... --dir DIR [--skip-triggers] [--compress]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
-    "is given), creating DIR when it is missing. A \"/\" in a table name is written \"@002f\" in the\n"
-    "file name. Exit status: 0 every table written; 1 usage error, connection or login failed,\n"
-    "unknown database; 2 some table failed.\n"
+    "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
+    "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\". Exit status:\n"
+    "0 every table written; 1 usage error, connection or login failed, unknown database; 2 some\n"
+    "table failed (also two tables whose file names differ only in letter case).\n"
     "Options:\n"
     "  --table TABLE      a table or view to write; may be repeated\n"
-    "  --dir DIR          the folder for the files (required)\n";
-
-// The file name for a table: the name itself, with "/" written "@002f" so no name leaves DIR.
-std::string FileNameFor(const std::string& table) {
-    std::string name;
-    for (char c : table) {
-        if (c == '/') name += "@002f";
-        else name += c;
-    }
-    return name + ".sql";
-}
+    "  --dir DIR          the folder for the files (required)\n"
+    "  --skip-triggers    leave the tables' triggers out of the files\n";
 
 // The table as one identifier for the dump's table list: plain when it needs no quotes, otherwise
 // in backticks (so a dot or a quote in the name stays part of it).
@@ -62,9 +61,11 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     std::vector<OptionSpec> specs = ConnectionOptionSpecs();
     specs.push_back({"table", true, true});
     specs.push_back({"dir"});
+    specs.push_back({"skip-triggers", false});
     ConnectionArguments connectionArguments;
     std::vector<std::string> tables;
     std::string dir;
+    bool skipTriggers = false;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -77,6 +78,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         for (const std::string& t : tables)
             if (t.empty()) throw UsageError("--table must not be empty");
         dir = options.Value("dir");
+        skipTriggers = options.Has("skip-triggers");
         if (dir.empty()) throw UsageError("--dir is required");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
@@ -105,19 +107,45 @@ int RunBackupCommand(const std::vector<std::string>& args) {
 
     TMyDump dump;
     dump.Options.CompleteInsert = true;
+    if (!skipTriggers) dump.Objects.Include(doTriggers);
     dump.SetConnection(&connection);
     int failed = 0;
+    RunFileNames fileNames(dir);
+    auto note = [](const std::string& line) { std::cerr << "backup: " << line << "\n"; };
+    std::optional<ConsistentSnapshot> snapshot;
+    try {
+        snapshot.emplace(connection, note);
+        std::string without;
+        for (const std::string& t : ConsistentSnapshot::NonTransactionalTables(connection, tables))
+            without += (without.empty() ? "" : ", ") + t;
+        if (!without.empty()) note("tables without transactions, not read from the snapshot: " + without);
+    } catch (const DatabaseError& e) {
+        return Fail(e.what());
+    }
     for (const std::string& table : tables) {
-        const std::string file = dir + FileNameFor(table);
-        dump.TableNames.Clear();
-        dump.TableNames.Add(ListedName(table));
+        const std::string fileName = FileNameComponent(table) + ".sql";
+        const std::string file = dir + fileName;
         try {
+            const std::string refused = fileNames.Claim(fileName, table);
+            if (!refused.empty()) throw std::runtime_error(refused);
+            dump.TableNames.Clear();
+            dump.TableNames.Add(ListedName(table));
+            snapshot->BeforeTable(table);
+            struct After {
+                ConsistentSnapshot& s;
+                ~After() { s.AfterTable(); }
+            } after{*snapshot};
             dump.BackupToFile(file);
             std::cerr << "backup " << table << " -> " << file << "\n";
         } catch (const std::exception& e) {
             ++failed;
             std::cerr << "backup " << table << " FAILED: " << e.what() << "\n";
         }
+    }
+    try {
+        snapshot->Finish();
+    } catch (const std::exception& e) {
+        note(std::string("ending the snapshot: ") + e.what());
     }
     if (failed) {
         std::cerr << "dumpvakt-cli backup: " << failed << " of " << tables.size() << " tables failed\n";

@@ -112,6 +112,15 @@ bool MySqlConnection::BackslashEscapes() const {
     return (status & SERVER_STATUS_NO_BACKSLASH_ESCAPES) == 0;
 }
 
+std::optional<bool> MySqlConnection::InTransaction() const {
+    if (!mysql_) return false;
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql_.get(), MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return std::nullopt;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+unsigned long MySqlConnection::SessionId() const { return mysql_ ? mysql_thread_id(mysql_.get()) : 0; }
+
 std::vector<std::string> MySqlConnection::FirstColumn(std::string_view sql) {
     std::vector<std::string> names;
     auto cursor = OpenQuery(sql, false);

@@ -75,6 +75,8 @@ public:
     bool BackslashEscapes() const override;
 
     std::vector<std::string> TableNames() override;
+    std::optional<bool> InTransaction() const override;
+    unsigned long SessionId() const override;
     std::vector<std::string> DatabaseNames();
     // Column names of a table of the current database.
     std::vector<std::string> FieldNames(std::string_view table);
