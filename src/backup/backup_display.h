@@ -1,14 +1,14 @@
 // What the backup window shows, held by the logic: the table list with its ticks, the database
-// choice, the two folders, the button captions, the progress bar, the document export's status
-// line and order choice, and whether "Vis loggfil" may be pressed. The logic changes these
-// values and tells the window which groups changed (BackupChange flags); the window only copies
-// them into its controls and hands the person's edits back. Tests read the same values without a
-// display.
+// choice, the document folder and the progress bar (table_choice_display.h), the backup folder,
+// the button captions, the document export's status line and order choice, and whether
+// "Vis loggfil" may be pressed. The logic changes these values and tells the window which groups
+// changed (BackupChange flags); the window only copies them into its controls and hands the
+// person's edits back. Tests read the same values without a display.
 #pragma once
 
-#include <QList>
 #include <QString>
-#include <QStringList>
+
+#include "backup/table_choice_display.h"
 
 namespace dumpvakt {
 
@@ -20,33 +20,20 @@ inline const QString kStartDocumentsCaption = QStringLiteral("Start lagring av d
 inline const QString kStopDocumentsCaption = QStringLiteral("Avbryt");
 inline const QString kIdleStatusLine = QStringLiteral("...");
 
-struct BackupDisplay {
-    QString headerText;
-    QStringList tables;     // BackupTables
-    QList<bool> ticks;      // one per table
-    int selectedTable = -1;
-    QStringList databases;  // eDatabase's list (administrators only)
-    QString databaseText;   // eDatabase's text
-    bool adminPanelVisible = false;
+// The table list is BackupTables, the document folder idBackup.
+struct BackupDisplay : TableChoiceDisplay {
     QString backupFolder;    // eBackup
-    QString documentFolder;  // idBackup
     QString backupCaption = kStartBackupCaption;      // BackupDatabase
     QString documentCaption = kStartDocumentsCaption; // Button4
     QString statusLine = kIdleStatusLine;             // L1
     DocumentOrder order = DocumentOrder::kId;         // R_ID, R_updated, R_document_size
     bool descending = true;                           // cDESC
-    bool barVisible = false;
-    int barMaximum = 0;
-    int barPosition = 0;
     bool logFileButtonEnabled = false;
 };
 
-// Groups of BackupDisplay that changed.
+// Groups of BackupDisplay that changed, besides the shared ones (TableChoiceChange; its
+// kFoldersChanged covers backupFolder and documentFolder).
 enum BackupChange : unsigned {
-    kTablesChanged = 1u << 0,     // tables and ticks
-    kSelectionChanged = 1u << 1,  // selectedTable
-    kDatabasesChanged = 1u << 2,  // databases, databaseText, adminPanelVisible
-    kFoldersChanged = 1u << 3,    // backupFolder, documentFolder
     kButtonsChanged = 1u << 4,    // captions, logFileButtonEnabled
     kBarChanged = 1u << 5,        // barVisible, barMaximum, barPosition
     kStatusChanged = 1u << 6,     // statusLine (shown at once)

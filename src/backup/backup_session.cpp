@@ -4,7 +4,6 @@
 #include "backup/backup_folders.h"
 #include "backup/file_name_component.h"
 #include "backup/run_report_mail.h"
-#include "backup/server_database_list.h"
 #include "backup/saved_table_marks.h"
 #include "backup/table_backup_run.h"
 #include "backup/table_marks.h"
@@ -31,7 +30,6 @@ namespace dumpvakt {
 namespace {
 
 const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
-const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
@@ -55,16 +53,6 @@ BackupSession::BackupSession() : documents_(display_, log_, [this](unsigned chan
     tableDump_.Options.CompleteInsert = true;
 }
 
-QString BackupSession::CurrentDatabaseName() {
-    MySqlConnection* connection = SharedConnection();
-    return connection ? QString::fromStdString(connection->CurrentDatabase()) : DbDatabase();
-}
-
-QString BackupSession::ServerHost() {
-    MySqlConnection* connection = SharedConnection();
-    return connection ? QString::fromStdString(connection->HostName()) : DbServer();
-}
-
 bool BackupSession::AutomaticMode() { return ProgramArguments().value(0) == QLatin1String("auto"); }
 
 bool BackupSession::Show() {
@@ -78,7 +66,7 @@ bool BackupSession::Show() {
     RequireAdministrator();
     if (ProgramExitRequested()) return false;
     display_.backupFolder = ReadSettingText(kBackupFolderKey);
-    display_.documentFolder = ReadSettingText(kDocumentFolderKey);
+    display_.documentFolder = ReadSettingText(kDocumentFolderSettingKey);
     Changed(kFoldersChanged);
     LoadDatabase();
     if (ProgramExitRequested()) return false;
@@ -97,14 +85,9 @@ bool BackupSession::Show() {
 
 void BackupSession::Close() { WriteSavedTableMarks(display_.tables, display_.ticks); }
 
-void BackupSession::RefreshDatabases() {
-    display_.databases = SharedServerDatabases();
-    Changed(kDatabasesChanged);
-}
-
 void BackupSession::LoadDatabase() {
     const QStringList& names = ServerTableNames();
-    SetDocumentLayout(names.contains(QStringLiteral("document_blob")), names.contains(QStringLiteral("document_blob_1")));
+    SetDocumentLayoutFrom(names);
     display_.databaseText = CurrentDatabaseName();
     display_.tables = names;
     // Unattended, a table that has no mark yet (created since the marks were saved) is backed up.
@@ -123,20 +106,13 @@ void BackupSession::eDatabaseCloseUp(int index) {
     display_.backupCaption = kStartBackupCaption;
     Changed(kButtonsChanged);
 
-    DbDatabase() = display_.databases.at(index);
-    DisconnectDatabase();
-    ConnectDatabase();
+    SwitchSharedDatabase(display_.databases.at(index));
     if (ProgramExitRequested()) return;
     LoadDatabase();
     if (ProgramExitRequested()) return;
 
-    const QString folder = DatabaseFolder(ReadSettingText(kStartFolderKey), FileNameComponent(CurrentDatabaseName()));
-    if (!FolderExists(folder))
-        CurrentReporter().ShowMessage(QStringLiteral("Mappa ") + folder + QStringLiteral(" fins ikkje."));
-    display_.backupFolder = BackupSqlFolder(folder);
-    display_.documentFolder = BackupBlobFolder(folder);
-    Changed(kFoldersChanged);
-    if (ReadSettingBool(QStringLiteral("SQL_AutoCreateFolders"))) CreateBackupFolders(folder);
+    ShowDatabaseFolders(ReadSettingText(kStartFolderKey), QStringLiteral("Mappa "),
+                        QStringLiteral("SQL_AutoCreateFolders"), display_.backupFolder);
     SetTicks(SwitchTicks(display_.tables, ReadSettingBool(QStringLiteral("SQL_NoBlobs"))));
 }
 
@@ -316,36 +292,7 @@ void BackupSession::SetTriggerOption(TMyDump& dump) {
         dump.Objects.Exclude(doTriggers);
 }
 
-void BackupSession::SetTicks(const QList<bool>& ticks) {
-    display_.ticks = ticks;
-    Changed(kTablesChanged);
-}
-
-void BackupSession::CheckAlButtonClick() { SetTicks(ToggleAllTicks(display_.ticks)); }
-
-void BackupSession::Button2Click() { SetTicks(BlobTableTicks(display_.tables)); }
-
-void BackupSession::Button3Click() { SetTicks(InvertedTicks(display_.ticks)); }
-
-QString BackupSession::PickFolder(const QString& settingKey) {
-    return picker_ ? picker_(ReadSettingText(settingKey)) : QString();
-}
-
-void BackupSession::BackupFolderLabelClick() {
-    const QString chosen = PickFolder(kBackupFolderKey);
-    if (chosen.isEmpty()) return;
-    display_.backupFolder = chosen;
-    WriteSettingText(kBackupFolderKey, chosen);
-    Changed(kFoldersChanged);
-}
-
-void BackupSession::Label2Click() {
-    const QString chosen = PickFolder(kDocumentFolderKey);
-    if (chosen.isEmpty()) return;
-    display_.documentFolder = chosen;
-    WriteSettingText(kDocumentFolderKey, chosen);
-    Changed(kFoldersChanged);
-}
+void BackupSession::BackupFolderLabelClick() { PickFolderInto(kBackupFolderKey, display_.backupFolder); }
 
 void BackupSession::LogFileButtonClick() { ShellOpen(LogFileName()); }
 
@@ -446,13 +393,5 @@ int BackupSession::AutomaticDatabaseRun() {
     }
     return status;
 }
-
-void BackupSession::SetTicked(int index, bool ticked) {
-    if (index >= 0 && index < display_.ticks.size()) display_.ticks[index] = ticked;
-}
-
-void BackupSession::SetBackupFolder(const QString& folder) { display_.backupFolder = folder; }
-
-void BackupSession::SetDocumentFolder(const QString& folder) { display_.documentFolder = folder; }
 
 }  // namespace dumpvakt

@@ -25,19 +25,18 @@
 #include "backup/document_export.h"
 #include "backup/run_log.h"
 #include "backup/table_backup_run.h"
+#include "backup/table_choice_session.h"
 #include "dump/my_dump.h"
 
 namespace dumpvakt {
 
 inline const QString kBackupHeaderText = QStringLiteral("Fjordkontor - Sikkerhetskopier Database  11.46-3069 15.04.2024   @");
 
-class BackupSession {
+// Display(), the change and folder picker hooks, RefreshDatabases, the table list's buttons
+// (CheckAlButtonClick, Button2Click, Button3Click), Label2Click, SetTicked and SetDocumentFolder
+// are the shared ones of TableChoiceSession.
+class BackupSession : public TableChoiceSession<BackupDisplay> {
 public:
-    using ChangeListener = std::function<void(unsigned changes)>;
-    // Opens the folder picker at a start folder; the chosen folder ending in "/", or empty when
-    // cancelled.
-    using FolderPicker = std::function<QString(const QString& startFolder)>;
-
     // What the last table backup run did.
     struct RunResult {
         bool started = false;  // the run got past the folder check
@@ -52,12 +51,9 @@ public:
     BackupSession(const BackupSession&) = delete;
     BackupSession& operator=(const BackupSession&) = delete;
 
-    const BackupDisplay& Display() const { return display_; }
     RunLog& Log() { return log_; }
     TMyDump& TableDump() { return tableDump_; }
     DocumentExport& Documents() { return documents_; }
-    void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
-    void SetFolderPicker(FolderPicker picker) { picker_ = std::move(picker); }
 
     bool AdminMode() const { return adminMode_; }
     bool BackupStopped() const { return backupStopped_; }
@@ -71,7 +67,6 @@ public:
     // FormClose after the frame's own step: the table marks to "SQLBackupTablesMark".
     void Close();
 
-    void RefreshDatabases();
     void LoadDatabase();
     // The database switch (eDatabaseCloseUp) to entry `index` of the database list; nothing
     // without administrator mode.
@@ -80,16 +75,12 @@ public:
     void BackupSQL();
     void BackupDatabaseClick();
     void BackupAllClick();
-    void CheckAlButtonClick();
-    void Button2Click();
-    void Button3Click();
     void Button4Click();
     void SaveDocuments();
     // "Avslutt": a running table backup or document export stops after its current item, then the
     // program-ending flag is set. The run's log still goes to the run's day file.
     void Quit();
     void BackupFolderLabelClick();
-    void Label2Click();
     void LogFileButtonClick();
 
     // Today's run log file of the current database.
@@ -109,38 +100,28 @@ public:
     static bool AutomaticMode();
 
     // The person's edits.
-    void SetTicked(int index, bool ticked);
-    void SetBackupFolder(const QString& folder);
-    void SetDocumentFolder(const QString& folder);
+    void SetBackupFolder(const QString& folder) { display_.backupFolder = folder; }
     void SetDocumentOrder(DocumentOrder order) { display_.order = order; }
     void SetDescending(bool descending) { display_.descending = descending; }
 
     // The current database and the server host as the header and the log lines name them.
-    static QString CurrentDatabaseName();
-    static QString ServerHost();
+    static QString CurrentDatabaseName() { return SharedDatabaseName(); }
+    static QString ServerHost() { return SharedServerHost(); }
 
 private:
-    void Changed(unsigned changes) const {
-        if (changed_) changed_(changes);
-    }
-    void SetTicks(const QList<bool>& ticks);
     void EndRun();
     bool BackupOneTable(int index);
     void ReturnToShownDatabase();
     void RecordTableFailure(const QString& table, const std::exception& error);
     void LogFailureSummary();
     int AutomaticDatabaseRun();
-    QString PickFolder(const QString& settingKey);
     QStringList TickedTables() const;
     // Each table's triggers go with it unless the setting "SQL_BackupTriggers" is off.
     static void SetTriggerOption(TMyDump& dump);
 
-    BackupDisplay display_;
     RunLog log_;
     DocumentExport documents_;
     TMyDump tableDump_;
-    ChangeListener changed_;
-    FolderPicker picker_;
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;

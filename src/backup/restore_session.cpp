@@ -2,11 +2,8 @@
 
 #include "backup/administrator_addresses.h"
 #include "backup/backup_folders.h"
-#include "backup/file_name_component.h"
 #include "backup/restore_listing.h"
 #include "backup/saved_table_marks.h"
-#include "backup/server_database_list.h"
-#include "backup/table_marks.h"
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
@@ -25,23 +22,12 @@ namespace {
 
 const QString kBackupFolderKey = QStringLiteral("SQLBackupFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
-const QString kDocumentFolderKey = QStringLiteral("AutoDocument_BLOB_LocalFolder");
 const QString kNoBlobsKey = QStringLiteral("SQLBackupNoBlobBackup");
 const QString kContinueKey = QStringLiteral("BackupContinueBlob");
 const QString kAutoCreateFoldersKey = QStringLiteral("SQLBackupAutoCreateFolders");
 const QString kRestoreFolderKey = QStringLiteral("SQLRestoreFolder");
 const QString kRestoreStartFolderKey = QStringLiteral("SQLRestoreStartFolder");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velges");
-
-QString CurrentDatabaseName() {
-    MySqlConnection* connection = SharedConnection();
-    return connection ? QString::fromStdString(connection->CurrentDatabase()) : DbDatabase();
-}
-
-QString ServerHost() {
-    MySqlConnection* connection = SharedConnection();
-    return connection ? QString::fromStdString(connection->HostName()) : DbServer();
-}
 
 // A start folder is stored as a folder text: ending in "/" unless it is empty, so that the
 // backup window joins database names below it and not beside it.
@@ -74,14 +60,14 @@ RestoreSession::RestoreSession() {
 
 bool RestoreSession::Show() {
     if (!LogonWhenNotConnected(kAdministratorLogonTitle)) return false;
-    if (IsRestoreAdministrator(LogonUser().Email, ServerHost())) {
+    if (IsRestoreAdministrator(LogonUser().Email, SharedServerHost())) {
         restoreAdminMode_ = true;
         display_.adminPanelVisible = true;
         RefreshDatabases();
     }
     display_.restoreFolder = ReadSettingText(kBackupFolderKey);
     display_.startFolder = ReadSettingText(kStartFolderKey);
-    display_.documentFolder = ReadSettingText(kDocumentFolderKey);
+    display_.documentFolder = ReadSettingText(kDocumentFolderSettingKey);
     display_.noBlobs = ReadSettingBool(kNoBlobsKey);
     Changed(kRestoreFoldersChanged | kRestoreChoicesChanged);
     LoadDatabase();
@@ -110,16 +96,11 @@ void RestoreSession::Close() {
     }
 }
 
-void RestoreSession::RefreshDatabases() {
-    display_.databases = SharedServerDatabases();
-    Changed(kRestoreDatabasesChanged);
-}
-
 void RestoreSession::LoadDatabase() {
     const QStringList& names = ServerTableNames();
-    SetDocumentLayout(names.contains(QStringLiteral("document_blob")), names.contains(QStringLiteral("document_blob_1")));
+    SetDocumentLayoutFrom(names);
     display_.continueWithDocuments = ReadSettingBool(kContinueKey);
-    display_.databaseText = CurrentDatabaseName();
+    display_.databaseText = SharedDatabaseName();
     unsigned changes = kRestoreChoicesChanged | kRestoreDatabasesChanged | kRestoreHeaderChanged;
     if (!display_.restoreFolder.isEmpty()) {
         BusyPointer busy;
@@ -128,7 +109,7 @@ void RestoreSession::LoadDatabase() {
         display_.selectedTable = -1;
         changes |= kRestoreTablesChanged | kRestoreSelectionChanged;
     }
-    display_.headerText = kRestoreHeaderText + ServerHost();
+    display_.headerText = kRestoreHeaderText + SharedServerHost();
     Changed(changes);
     RequireAdministrator();
 }
@@ -140,19 +121,12 @@ void RestoreSession::eDatabaseCloseUp(int index) {
         return;
     }
     if (index < 0 || index >= display_.databases.size()) return;
-    DbDatabase() = display_.databases.at(index);
-    DisconnectDatabase();
-    ConnectDatabase();
+    SwitchSharedDatabase(display_.databases.at(index));
     if (ProgramExitRequested()) return;
 
     // The backup window names a database's folder the same way.
-    const QString folder = DatabaseFolder(display_.startFolder, FileNameComponent(CurrentDatabaseName()));
-    if (!FolderExists(folder))
-        CurrentReporter().ShowMessage(QStringLiteral("Mappa med backup-filer ") + folder + QStringLiteral(" fins ikkje."));
-    display_.restoreFolder = BackupSqlFolder(folder);
-    display_.documentFolder = BackupBlobFolder(folder);
-    Changed(kRestoreFoldersChanged);
-    if (ReadSettingBool(kAutoCreateFoldersKey)) CreateBackupFolders(folder);
+    ShowDatabaseFolders(display_.startFolder, QStringLiteral("Mappa med backup-filer "), kAutoCreateFoldersKey,
+                        display_.restoreFolder);
     LoadDatabase();
     if (ProgramExitRequested()) return;
     SetTicks(SwitchTicks(display_.tables, display_.noBlobs));
@@ -283,17 +257,6 @@ void RestoreSession::RestoreAllClick() {
     }
 }
 
-void RestoreSession::SetTicks(const QList<bool>& ticks) {
-    display_.ticks = ticks;
-    Changed(kRestoreTablesChanged);
-}
-
-void RestoreSession::CheckAlButtonClick() { SetTicks(ToggleAllTicks(display_.ticks)); }
-
-void RestoreSession::Button2Click() { SetTicks(BlobTableTicks(display_.tables)); }
-
-void RestoreSession::Button3Click() { SetTicks(InvertedTicks(display_.ticks)); }
-
 void RestoreSession::Button4Click() {
     if (documentRestoreStopped_)
         RestoreDocuments();
@@ -301,33 +264,9 @@ void RestoreSession::Button4Click() {
         documentRestoreStopped_ = true;
 }
 
-QString RestoreSession::PickFolder(const QString& settingKey) {
-    return picker_ ? picker_(ReadSettingText(settingKey)) : QString();
-}
+void RestoreSession::RestoreFolderLabelClick() { PickFolderInto(kRestoreFolderKey, display_.restoreFolder); }
 
-void RestoreSession::RestoreFolderLabelClick() {
-    const QString chosen = PickFolder(kRestoreFolderKey);
-    if (chosen.isEmpty()) return;
-    display_.restoreFolder = chosen;
-    WriteSettingText(kRestoreFolderKey, chosen);
-    Changed(kRestoreFoldersChanged);
-}
-
-void RestoreSession::Label2Click() {
-    const QString chosen = PickFolder(kDocumentFolderKey);
-    if (chosen.isEmpty()) return;
-    display_.documentFolder = chosen;
-    WriteSettingText(kDocumentFolderKey, chosen);
-    Changed(kRestoreFoldersChanged);
-}
-
-void RestoreSession::StartFolderLabelClick() {
-    const QString chosen = PickFolder(kRestoreStartFolderKey);
-    if (chosen.isEmpty()) return;
-    display_.startFolder = chosen;
-    WriteSettingText(kRestoreStartFolderKey, chosen);
-    Changed(kRestoreFoldersChanged);
-}
+void RestoreSession::StartFolderLabelClick() { PickFolderInto(kRestoreStartFolderKey, display_.startFolder); }
 
 int RestoreSession::AutomaticRun() {
     int status = 0;
@@ -343,10 +282,6 @@ int RestoreSession::AutomaticRun() {
         lastRun_.restored < lastRun_.ticked)
         status = 2;
     return status;
-}
-
-void RestoreSession::SetTicked(int index, bool ticked) {
-    if (index >= 0 && index < display_.ticks.size()) display_.ticks[index] = ticked;
 }
 
 }  // namespace dumpvakt

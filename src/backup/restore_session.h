@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "backup/restore_display.h"
+#include "backup/table_choice_session.h"
 #include "dump/my_dump.h"
 
 namespace dumpvakt {
@@ -37,13 +38,11 @@ namespace dumpvakt {
 // administrator addresses, or the server host is exactly "localhost".
 bool IsRestoreAdministrator(const QString& email, const QString& serverHost);
 
-class RestoreSession {
+// Display(), the change and folder picker hooks, RefreshDatabases, the table list's buttons
+// (CheckAlButtonClick, Button2Click, Button3Click), Label2Click, SetTicked and SetDocumentFolder
+// are the shared ones of TableChoiceSession.
+class RestoreSession : public TableChoiceSession<RestoreDisplay> {
 public:
-    using ChangeListener = std::function<void(unsigned changes)>;
-    // Opens the folder picker at a start folder; the chosen folder ending in "/", or empty when
-    // cancelled.
-    using FolderPicker = std::function<QString(const QString& startFolder)>;
-
     // What the last table restore run did.
     struct RunResult {
         bool started = false;      // the run got past the folder check
@@ -58,10 +57,7 @@ public:
     RestoreSession(const RestoreSession&) = delete;
     RestoreSession& operator=(const RestoreSession&) = delete;
 
-    const RestoreDisplay& Display() const { return display_; }
     TMyDump& TableDump() { return tableDump_; }
-    void SetChangeListener(ChangeListener listener) { changed_ = std::move(listener); }
-    void SetFolderPicker(FolderPicker picker) { picker_ = std::move(picker); }
 
     bool RestoreAdminMode() const { return restoreAdminMode_; }
     bool RestoreStopped() const { return restoreStopped_; }
@@ -79,7 +75,6 @@ public:
     // choice; for an administrator also the start folder and the "_blob" choice.
     void Close();
 
-    void RefreshDatabases();
     void LoadDatabase();
     // The database switch (eDatabaseCloseUp) to entry `index` of the database list; without
     // administrator mode it only hides the administrator panel.
@@ -88,14 +83,10 @@ public:
     void RestoreSQL();
     void RestoreDatabaseClick();
     void RestoreAllClick();
-    void CheckAlButtonClick();
-    void Button2Click();
-    void Button3Click();
     void Button4Click();
     // The document import: there is nothing to import, and the flag stays set.
     void RestoreDocuments() { documentRestoreStopped_ = true; }
     void RestoreFolderLabelClick();
-    void Label2Click();
     void StartFolderLabelClick();
 
     // The automatic run of "auto": the table restore and the (inert) document import. Never
@@ -105,28 +96,18 @@ public:
     int AutomaticRun();
 
     // The person's edits.
-    void SetTicked(int index, bool ticked);
     void SetRestoreFolder(const QString& folder) { display_.restoreFolder = folder; }
-    void SetDocumentFolder(const QString& folder) { display_.documentFolder = folder; }
     void SetStartFolder(const QString& folder) { display_.startFolder = folder; }
     void SetNoBlobs(bool noBlobs) { display_.noBlobs = noBlobs; }
     void SetContinueWithDocuments(bool on) { display_.continueWithDocuments = on; }
 
 private:
-    void Changed(unsigned changes) const {
-        if (changed_) changed_(changes);
-    }
-    void SetTicks(const QList<bool>& ticks);
     void EndRun();
     enum class TableOutcome { Next, TryAgainLater, Stop };
     // `viewTry`: a view script's try, whose rejections are held in heldReports_, not reported.
     TableOutcome RestoreOneTable(int index, const std::string& file, bool viewTry);
-    QString PickFolder(const QString& settingKey);
 
-    RestoreDisplay display_;
     TMyDump tableDump_;
-    ChangeListener changed_;
-    FolderPicker picker_;
     bool restoreAdminMode_ = false;
     bool restoreStopped_ = true;
     bool documentRestoreStopped_ = true;

@@ -30,10 +30,6 @@ namespace dumpvakt {
 
 namespace {
 
-constexpr int kTablePanelWidth = 260;
-constexpr int kButtonHeight = 34;
-constexpr int kRowSpacing = 6;
-
 TSQLBackupForm::WindowOpener& RestoreOpener() {
     static TSQLBackupForm::WindowOpener opener;
     return opener;
@@ -66,46 +62,22 @@ void TSQLBackupForm::BuildControls() {
     CloseImage->hide();
     connect(SetupImage, &ImageButton::clicked, this, [this] { SetupImageClick(); });
 
-    auto* client = new QHBoxLayout(ClientPanel);
-    client->setContentsMargins(8, 8, 8, 8);
-    client->setSpacing(10);
-
-    TablePanel = new QWidget(ClientPanel);
-    TablePanel->setObjectName(QStringLiteral("TablePanel"));
-    TablePanel->setFixedWidth(kTablePanelWidth);
-    auto* tables = new QVBoxLayout(TablePanel);
-    tables->setContentsMargins(0, 0, 0, 0);
-    BackupTables = new QListWidget(TablePanel);
-    BackupTables->setObjectName(QStringLiteral("BackupTables"));
-    tables->addWidget(BackupTables, 1);
-    auto* listButtons = new QHBoxLayout();
-    CheckAlButton = FormButton(QStringLiteral("Alle"), QStringLiteral("CheckAlButton"), TablePanel);
-    Button2 = FormButton(QStringLiteral("*blob*"), QStringLiteral("Button2"), TablePanel);
-    Button3 = FormButton(QStringLiteral("Invers"), QStringLiteral("Button3"), TablePanel);
-    listButtons->addWidget(CheckAlButton);
-    listButtons->addWidget(Button2);
-    listButtons->addWidget(Button3);
-    tables->addLayout(listButtons);
+    auto* client = ClientRow(ClientPanel);
+    const TableListBlock tableList = BuildTableListBlock(QStringLiteral("BackupTables"), ClientPanel);
+    TablePanel = tableList.panel;
+    BackupTables = tableList.list;
+    CheckAlButton = tableList.checkAll;
+    Button2 = tableList.blobs;
+    Button3 = tableList.invert;
     client->addWidget(TablePanel);
 
-    auto* right = new QVBoxLayout();
-    right->setSpacing(kRowSpacing);
-    ControlPanel = new QWidget(ClientPanel);
-    ControlPanel->setObjectName(QStringLiteral("ControlPanel"));
-    auto* grid = new QGridLayout(ControlPanel);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setColumnStretch(1, 1);
-
-    Label1 = new QLabel(QStringLiteral("Database:"), ControlPanel);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    eDatabase = new QComboBox(ControlPanel);
-    eDatabase->setObjectName(QStringLiteral("eDatabase"));
-    eDatabase->setMinimumHeight(kButtonHeight);
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(eDatabase, 0, 1);
-
-    BackupDatabase = FormButton(kStartBackupCaption, QStringLiteral("BackupDatabase"), ControlPanel);
-    grid->addWidget(BackupDatabase, 1, 1);
+    const ControlBlock controls = BuildControlBlock(kStartBackupCaption, QStringLiteral("BackupDatabase"), ClientPanel);
+    QVBoxLayout* right = controls.column;
+    QGridLayout* grid = controls.grid;
+    ControlPanel = controls.panel;
+    Label1 = controls.databaseLabel;
+    eDatabase = controls.database;
+    BackupDatabase = controls.start;
 
     AdmPanel = new QWidget(ControlPanel);
     AdmPanel->setObjectName(QStringLiteral("AdmPanel"));
@@ -116,14 +88,12 @@ void TSQLBackupForm::BuildControls() {
     grid->addWidget(AdmPanel, 2, 1);
 
     BackupFolderLabel = LinkLabel(QStringLiteral("Backup-mappe:"), QStringLiteral("BackupFolderLabel"), ControlPanel);
-    eBackup = new QLineEdit(ControlPanel);
-    eBackup->setObjectName(QStringLiteral("eBackup"));
+    eBackup = NamedEdit(QStringLiteral("eBackup"), ControlPanel);
     grid->addWidget(BackupFolderLabel, 3, 0, 1, 2);
     grid->addWidget(eBackup, 4, 0, 1, 2);
 
     Label2 = LinkLabel(QStringLiteral("Mappe til dokument frå document_blob*:"), QStringLiteral("Label2"), ControlPanel);
-    idBackup = new QLineEdit(ControlPanel);
-    idBackup->setObjectName(QStringLiteral("idBackup"));
+    idBackup = NamedEdit(QStringLiteral("idBackup"), ControlPanel);
     grid->addWidget(Label2, 5, 0, 1, 2);
     grid->addWidget(idBackup, 6, 0, 1, 2);
 
@@ -137,8 +107,7 @@ void TSQLBackupForm::BuildControls() {
     R_updated->setObjectName(QStringLiteral("R_updated"));
     R_document_size = new QRadioButton(QStringLiteral("document_size"), ControlPanel);
     R_document_size->setObjectName(QStringLiteral("R_document_size"));
-    cDESC = new QCheckBox(QStringLiteral("DESC"), ControlPanel);
-    cDESC->setObjectName(QStringLiteral("cDESC"));
+    cDESC = NamedCheckBox(QStringLiteral("DESC"), QStringLiteral("cDESC"), ControlPanel);
     auto* order = new QButtonGroup(this);
     order->addButton(R_ID);
     order->addButton(R_updated);
@@ -155,9 +124,7 @@ void TSQLBackupForm::BuildControls() {
     grid->addLayout(documents, 7, 0, 1, 2);
     right->addWidget(ControlPanel);
 
-    L1 = new QLabel(kIdleStatusLine, ClientPanel);
-    L1->setObjectName(QStringLiteral("L1"));
-    L1->setAlignment(Qt::AlignCenter);
+    L1 = StatusLine(kIdleStatusLine, ClientPanel);
     right->addWidget(L1);
 
     auto* logRow = new QHBoxLayout();
@@ -175,13 +142,11 @@ void TSQLBackupForm::BuildControls() {
     LogMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
     LogMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     LogMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    LogMemo->setMinimumHeight(2 * kButtonHeight);
+    LogMemo->setMinimumHeight(2 * kFormButtonHeight);
     right->addWidget(LogMemo, 1);
     client->addLayout(right, 1);
 
-    connect(CheckAlButton, &QPushButton::clicked, this, [this] { session_.CheckAlButtonClick(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { session_.Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { session_.Button3Click(); });
+    ConnectTableList(this, tableList, session_, updating_);
     connect(BackupDatabase, &QPushButton::clicked, this, [this] { session_.BackupDatabaseClick(); });
     connect(BackupAll, &QPushButton::clicked, this, [this] { session_.BackupAllClick(); });
     connect(Button4, &QPushButton::clicked, this, [this] { session_.Button4Click(); });
@@ -201,20 +166,12 @@ void TSQLBackupForm::BuildControls() {
         if (on) session_.SetDocumentOrder(DocumentOrder::kDocumentSize);
     });
     connect(cDESC, &QCheckBox::toggled, this, [this](bool on) { session_.SetDescending(on); });
-    connect(BackupTables, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (!updating_) session_.SetTicked(BackupTables->row(item), item->checkState() == Qt::Checked);
-    });
 }
 
 void TSQLBackupForm::ShowChanges(unsigned changes) {
     const BackupDisplay& d = session_.Display();
     updating_ = true;
-    if (changes & kTablesChanged) ShowCheckList(BackupTables, d.tables, d.ticks);
-    if (changes & kSelectionChanged) BackupTables->setCurrentRow(d.selectedTable);
-    if (changes & kDatabasesChanged) {
-        ShowDatabaseChoice(eDatabase, d.databases, d.databaseText);
-        AdmPanel->setVisible(d.adminPanelVisible);
-    }
+    ShowTableChoice(d, changes, BackupTables, eDatabase, AdmPanel);
     if (changes & kFoldersChanged) {
         eBackup->setText(d.backupFolder);
         idBackup->setText(d.documentFolder);
@@ -228,11 +185,7 @@ void TSQLBackupForm::ShowChanges(unsigned changes) {
         R_document_size->setChecked(d.order == DocumentOrder::kDocumentSize);
         cDESC->setChecked(d.descending);
     }
-    if (changes & kBarChanged) {
-        Bar->setMaximum(std::max(d.barMaximum, 0));
-        Bar->setValue(std::min(d.barPosition, std::max(d.barMaximum, 0)));
-        Bar->setVisible(d.barVisible);
-    }
+    if (changes & kBarChanged) ShowProgress(Bar, d);
     if (changes & kStatusChanged) {
         L1->setText(d.statusLine);
         L1->repaint();
@@ -257,7 +210,7 @@ void TSQLBackupForm::FormShow() {
     const QMargins margins = ClientPanel->layout()->contentsMargins();
     const int height = Headerpanel->height() + margins.top() + margins.bottom() + ControlPanel->minimumHeight() +
                        L1->sizeHint().height() + std::max(Label4->sizeHint().height(), LogFileButton->sizeHint().height()) +
-                       2 * BackupAll->sizeHint().height() + 3 * kRowSpacing + BottomPanel->sizeHint().height() +
+                       2 * BackupAll->sizeHint().height() + 3 * kFormRowSpacing + BottomPanel->sizeHint().height() +
                        Bar->sizeHint().height();
     resize(4 * TablePanel->width(), height + 2 * Border());
     CenterWindow();
