@@ -30,16 +30,8 @@ bool IsQuotedName(std::string_view name) {
 }
 
 std::string QuoteName(std::string_view name, bool quoteAll) {
-    if (IsQuotedName(name) || (!quoteAll && !NameNeedsQuoting(name))) return std::string(name);
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted += '`';
-    for (char c : name) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    quoted += '`';
-    return quoted;
+    if (IsQuotedName(name)) return std::string(name);
+    return QuoteServerName(name, quoteAll);
 }
 
 std::string QuoteServerName(std::string_view name, bool quoteAll) {

@@ -39,21 +39,6 @@ QString DecodedHeader(QByteArray value) {
     return QString::fromUtf8(out);
 }
 
-QByteArray DecodedQuotedPrintable(const QByteArray& body) {
-    QByteArray out;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        if (body[i] != '=') {
-            out += body[i];
-        } else if (body.mid(i + 1, 2) == "\r\n") {
-            i += 2;
-        } else {
-            out += char(body.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        }
-    }
-    return out;
-}
-
 struct ParsedMail {
     QList<QByteArray> headerLines;  // as sent, folded lines kept apart
     QMap<QByteArray, QByteArray> headers;  // unfolded, by lower-case name
@@ -120,7 +105,7 @@ TEST(RunReportMessage, HostileAndNonAsciiTextReachesTheReaderIntact) {
         for (const QByteArray& line : mail.body.split('\n')) EXPECT_LE(line.size(), 77);
         QString wanted = body;
         wanted.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-        EXPECT_EQ(QString::fromUtf8(DecodedQuotedPrintable(mail.body)), wanted + QStringLiteral("\r\n"));
+        EXPECT_EQ(QString::fromStdString(testing::DecodeQuotedPrintable(mail.body.toStdString())), wanted + QStringLiteral("\r\n"));
     }
 }
 

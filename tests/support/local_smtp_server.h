@@ -22,6 +22,23 @@
 
 namespace dumpvakt::testing {
 
+// A quoted-printable text decoded: "=XX" is the byte XX, "=" at a line end joins two lines.
+inline std::string DecodeQuotedPrintable(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=') {
+            out += text[i];
+        } else if (text.compare(i + 1, 2, "\r\n") == 0) {
+            i += 2;
+        } else {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        }
+    }
+    return out;
+}
+
 class LocalSmtpServer {
 public:
     enum class Tls { None, StartTls, Implicit };

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "../../database/scratch_database.h"
+#include "auto_process.h"
 #include "environment/scramble.h"
 #include "local_smtp_server.h"
 #include "temp_dir.h"
@@ -28,35 +29,14 @@ using testing::LocalSmtpServer;
 using testing::ScratchDatabase;
 using testing::TempDir;
 
-const char* const kAdminEmail = "kari@fjordkontor-demo.no";
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-int RunShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::kAdminEmail;
+using testing::Quoted;
+using testing::RunShell;
 
 // The quoted-printable body of a received mail, decoded.
 std::string DecodedBody(const std::string& mail) {
     const std::size_t start = mail.find("\r\n\r\n");
-    const QByteArray body = QByteArray::fromStdString(start == std::string::npos ? "" : mail.substr(start + 4));
-    QByteArray out;
-    for (qsizetype i = 0; i < body.size(); ++i) {
-        if (body[i] != '=') {
-            out += body[i];
-        } else if (body.mid(i + 1, 2) == "\r\n") {
-            i += 2;
-        } else {
-            out += char(body.mid(i + 1, 2).toInt(nullptr, 16));
-            i += 2;
-        }
-    }
-    return out.toStdString();
+    return testing::DecodeQuotedPrintable(start == std::string::npos ? "" : mail.substr(start + 4));
 }
 
 // The Subject header of a received mail with its encoded words decoded.

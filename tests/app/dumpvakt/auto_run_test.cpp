@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "../../database/scratch_database.h"
+#include "auto_process.h"
 #include "dump/my_dump.h"
 #include "environment/scramble.h"
 #include "temp_dir.h"
@@ -37,19 +38,9 @@ namespace {
 using testing::ScratchDatabase;
 using testing::TempDir;
 
-const char* const kAdminEmail = "kari@fjordkontor-demo.no";
-
-std::string Quoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs a shell command line; its exit status.
-int RunShell(const std::string& command) {
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing::kAdminEmail;
+using testing::Quoted;
+using testing::RunShell;
 
 std::string SourceFile(const std::string& relative) {
     const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
