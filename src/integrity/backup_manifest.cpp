@@ -131,6 +131,10 @@ std::optional<BackupManifest> BackupManifest::Parse(std::string_view text) {
         if (parts.size() != 5) return std::nullopt;
         ManifestEntry entry;
         entry.file = UnescapeManifestField(parts[0]);
+        // A file of the manifest's own folder: a path elsewhere is no manifest this program wrote.
+        if (entry.file.empty() || entry.file == "." || entry.file == ".." ||
+            entry.file.find('/') != std::string::npos || entry.file.find('\0') != std::string::npos)
+            return std::nullopt;
         entry.table = UnescapeManifestField(parts[1]);
         if (!ParseNumber(parts[2], entry.rows) || !ParseNumber(parts[3], entry.bytes)) return std::nullopt;
         entry.sha256 = std::string(parts[4]);

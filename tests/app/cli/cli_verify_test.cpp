@@ -102,6 +102,9 @@ TEST(CliVerify, ACleanRunVerifiesAndEachDamageFailsNamingItsFile) {
     TempDir loose;
     fs::copy_file(cut, loose.path() / "cut.sql");
     fs::copy_file(dir.path() / fileOf["tab\there"], loose.path() / "whole.sql");
+    // A manifest that sends the check out of its folder is not one this program wrote.
+    TempDir outward;
+    outward.WriteFile(kManifestFileName, "# status\t0\nfile\ttable\trows\tbytes\tsha256\n../whole.sql\tt\t0\t1\tab\n");
     struct Case {
         std::string arguments;
         int exitCode;
@@ -112,6 +115,7 @@ TEST(CliVerify, ACleanRunVerifiesAndEachDamageFailsNamingItsFile) {
         {"'" + loose.folder() + "whole.sql'", 0, "OK " + loose.folder() + "whole.sql"},
         {"'" + loose.folder() + "cut.sql'", 2, "FAILED " + loose.folder() + "cut.sql: incomplete"},
         {"'" + loose.folder() + "'", 2, "no dumpvakt-manifest.tsv"},
+        {"'" + outward.folder() + "'", 2, "is not a manifest"},
         {"", 1, "Usage: dumpvakt-cli verify"},
         {"--bogus x", 1, "unknown option --bogus"},
     };
