@@ -15,6 +15,7 @@ PACKAGES=(
   fonts-dejavu-core
   poppler-utils
   libcurl4-openssl-dev ca-certificates
+  libssl-dev
   python3-aiosmtpd openssl
   qt6-translations-l10n
 )

@@ -17,6 +17,7 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
+#include "integrity/sha256_sink.h"
 
 #include <QDate>
 #include <QFile>
@@ -170,6 +171,18 @@ void BackupSession::BackupSQL() {
         ++display_.barPosition;
         Changed(kBarChanged);
     }
+    // Last, the list of what this run wrote; a stopped run or a failed table makes its status 2.
+    // A run that touched no file leaves the folder's manifest as it was; a stop press during the
+    // run has ended it already (its snapshot had to end at once) and leaves none.
+    if (run_ && run_->TouchedFiles()) {
+        try {
+            const bool whole = !lastRun_.stopped && lastRun_.failed == 0 && lastRun_.written == lastRun_.ticked;
+            run_->WriteManifest(database, host, QString::fromStdString(SharedConnection()->ServerVersion()),
+                                whole ? 0 : 2);
+        } catch (const std::exception& e) {
+            RecordTableFailure(QString::fromUtf8(kManifestFileName), e);
+        }
+    }
     log_.Log(QStringLiteral("Backup av databasen ") + database + QStringLiteral(" på ") + host +
              QStringLiteral(" er ferdig"));
     EndRun();
@@ -191,7 +204,9 @@ bool BackupSession::BackupOneTable(int index) {
         try {
             run_->BeforeTable(table, fileName);
             TableBackupScope tableScope(*run_);
-            tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString());
+            Sha256Sink checksum;
+            tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString(), checksum);
+            run_->Written(table, fileName, tableDump_.RowsWritten(), checksum);
             ++lastRun_.written;
         } catch (const std::exception& e) {
             RecordTableFailure(table, e);

@@ -3,14 +3,31 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
+#include <system_error>
 
 #include "backup/run_log.h"
+#include "dump/dump_header.h"
+#include "integrity/sha256_sink.h"
 
 namespace dumpvakt {
 
+namespace {
+// The folder as a byte path ending in "/".
+std::string FolderPath(const QString& folder) {
+    std::string path = QFile::encodeName(folder).toStdString();
+    if (!path.empty() && path.back() != '/') path += '/';
+    return path;
+}
+}  // namespace
+
 TableBackupRun::TableBackupRun(DumpConnection& connection, RunLog& log, const QString& folder, const QStringList& tables)
-    : log_(log),
+    : folder_(FolderPath(folder)),
+      snapshotStart_(IsoLocalTime(std::time(nullptr))),
+      log_(log),
       fileNames_(QFile::encodeName(folder).toStdString()),
       snapshot_(connection, [this](const std::string& line) { log_.Log(QString::fromStdString(line)); }) {
     std::vector<std::string> names;
@@ -27,7 +44,31 @@ void TableBackupRun::BeforeTable(const QString& table, const QString& fileName) 
     const std::string refused =
         fileNames_.Claim(QFile::encodeName(QFileInfo(fileName).fileName()).toStdString(), table.toStdString());
     if (!refused.empty()) throw std::runtime_error(refused);
+    if (!touched_) {
+        const std::string manifest = folder_ + kManifestFileName;
+        if (std::remove(manifest.c_str()) != 0 && errno != ENOENT)
+            throw std::system_error(errno, std::generic_category(), "cannot remove " + manifest);
+        touched_ = true;
+    }
     snapshot_.BeforeTable(table.toStdString());
+}
+
+void TableBackupRun::Written(const QString& table, const QString& fileName, unsigned long long rows,
+                             Sha256Sink& checksum) {
+    manifest_.entries.push_back({QFile::encodeName(QFileInfo(fileName).fileName()).toStdString(), table.toStdString(),
+                                 rows, checksum.Size(), checksum.Hex()});
+}
+
+void TableBackupRun::WriteManifest(const QString& database, const QString& server, const QString& serverVersion,
+                                   int status) {
+    manifest_.database = database.toStdString();
+    manifest_.server = server.toStdString();
+    manifest_.serverVersion = serverVersion.toStdString();
+    manifest_.programVersion = kDumpProgramVersion;
+    manifest_.snapshotStart = snapshotStart_;
+    manifest_.runEnd = IsoLocalTime(std::time(nullptr));
+    manifest_.status = status;
+    manifest_.WriteInto(folder_);
 }
 
 }  // namespace dumpvakt

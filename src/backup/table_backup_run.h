@@ -3,6 +3,10 @@
 // the run has handed out (dump/file_name_component.h). The run log names the tables whose engine
 // has no transactions and says when the snapshot was lost and started again.
 //
+// The run also keeps the list of files it wrote, with their rows, sizes and SHA-256, and writes
+// it last as the folder's manifest (integrity/backup_manifest.h); the manifest of an earlier run
+// is removed before the run's first file is written, so it never vouches for new files.
+//
 // Created when the run starts and destroyed when it ends on any path (done, failed, stopped,
 // quit); the destructor ends the snapshot with COMMIT, so the document export that may follow
 // never runs inside it.
@@ -12,14 +16,17 @@
 #include <QStringList>
 
 #include <optional>
+#include <string>
 
 #include "dump/consistent_snapshot.h"
 #include "dump/dump_connection.h"
 #include "dump/file_name_component.h"
+#include "integrity/backup_manifest.h"
 
 namespace dumpvakt {
 
 class RunLog;
+class Sha256Sink;
 
 class TableBackupRun {
 public:
@@ -32,11 +39,21 @@ public:
     void BeforeTable(const QString& table, const QString& fileName);
     // After the table, written or failed.
     void AfterTable() { snapshot_.AfterTable(); }
+    // True once a table's file has been started (the old manifest is gone then).
+    bool TouchedFiles() const { return touched_; }
+    // A table's file was written and put in place; `checksum` saw every byte of it.
+    void Written(const QString& table, const QString& fileName, unsigned long long rows, Sha256Sink& checksum);
+    // Writes the manifest of the files written so far; throws std::system_error when it cannot.
+    void WriteManifest(const QString& database, const QString& server, const QString& serverVersion, int status);
 
 private:
+    std::string folder_;
+    std::string snapshotStart_;
+    bool touched_ = false;
     RunLog& log_;
     RunFileNames fileNames_;
     ConsistentSnapshot snapshot_;
+    BackupManifest manifest_;
 };
 
 // AfterTable() when the scope ends.

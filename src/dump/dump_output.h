@@ -27,6 +27,20 @@ private:
     std::ostream& out_;
 };
 
+// Hands each write to two sinks in turn: the first (the file) and then the second (an observer).
+class TeeSink final : public ByteSink {
+public:
+    TeeSink(ByteSink& first, ByteSink& second) : first_(first), second_(second) {}
+    void Write(std::string_view bytes) override {
+        first_.Write(bytes);
+        second_.Write(bytes);
+    }
+
+private:
+    ByteSink& first_;
+    ByteSink& second_;
+};
+
 enum class DumpEncoding {
     kServerBytes,  // the bytes as the server sent them, no byte-order mark
     kUtf8,         // UTF-8 after EF BB BF

@@ -68,6 +68,7 @@ DumpEncoding TCustomMyDumpProcessor::Encoding(DumpConnection& connection) const 
 void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) {
     connection_ = &connection;
     output_ = &output;
+    rowsWritten_ = 0;
     characterSet_ = connection.UnicodeMode() ? "utf8" : AsciiLower(connection.CharacterSet());
     currentDatabase_ = connection.CurrentDatabase();
     viewsByDatabase_.clear();
@@ -564,6 +565,7 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
         }
         r.Append(')');
         ++rowNumber;
+        ++rowsWritten_;
         hasRow = cursor->Next();
 
         if (options.UseExtSyntax) {

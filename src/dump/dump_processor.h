@@ -35,6 +35,11 @@ public:
     virtual DumpEncoding Encoding(DumpConnection& connection) const = 0;
     // Writes the dump (everything after the byte-order mark). Errors are raised as they come.
     virtual void Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) = 0;
+    // Rows written by the last Backup() (every table's and query's rows together).
+    unsigned long long RowsWritten() const { return rowsWritten_; }
+
+protected:
+    unsigned long long rowsWritten_ = 0;
 };
 
 class TCustomMyDumpProcessor : public TDADumpProcessor {

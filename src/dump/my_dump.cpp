@@ -14,6 +14,15 @@ void TDADump::BackupToFile(const std::string& fileName, std::string_view query) 
     file.Commit();
 }
 
+void TDADump::BackupToFile(const std::string& fileName, ByteSink& observer, std::string_view query) {
+    ReplacingFile file(fileName);
+    TeeSink both(file, observer);
+    InternalBackup(&both, query);
+    file.Commit();
+}
+
+unsigned long long TDADump::RowsWritten() const { return processor_ ? processor_->RowsWritten() : 0; }
+
 void TDADump::BackupToStream(std::ostream& stream, std::string_view query) {
     OstreamSink sink(stream);
     InternalBackup(&sink, query);

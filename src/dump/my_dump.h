@@ -56,6 +56,11 @@ public:
     // error the old file stays as it was and no partial file is left. An empty query dumps the
     // listed objects.
     void BackupToFile(const std::string& fileName, std::string_view query = {});
+    // The same, with every byte written to the file also handed to `observer` (a checksum, for
+    // one), in order, before the file is put in place.
+    void BackupToFile(const std::string& fileName, ByteSink& observer, std::string_view query = {});
+    // Rows written by the last backup run (0 before the first).
+    unsigned long long RowsWritten() const;
     // Writes the dump into the stream from its current position.
     void BackupToStream(std::ostream& stream, std::string_view query = {});
     // Writes the dump as lines into SQL (cleared first).

@@ -141,7 +141,8 @@ TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
     // "Alle" ticks both; a name with "/" stays one file inside the folder.
     session_.CheckAlButtonClick();
     session_.BackupDatabaseClick();
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"odd@002fname.sql", "plain.sql"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
+              (QStringList{"dumpvakt-manifest.tsv", "odd@002fname.sql", "plain.sql"}));
     EXPECT_TRUE(ReadText(scripts + "odd@002fname.sql").contains("INSERT INTO `odd/name`(id, v) VALUES"));
     const QStringList written = FileTexts(DayFile(start, db.name()));
     EXPECT_EQ(written.size(), 4);  // the second run replaced the first one's file
@@ -369,7 +370,7 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     session_.SetBackupFolder(scripts);
     session_.SetDocumentFolder(Folder("docs"));
     EXPECT_EQ(session_.AutomaticRun(), 0);
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "b.sql", "gone.sql"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "b.sql", "dumpvakt-manifest.tsv", "gone.sql"}));
     QStringList day = FileTexts(DayFile(start, db.name()));
     EXPECT_EQ(day.last(), QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
 

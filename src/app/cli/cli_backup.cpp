@@ -3,8 +3,13 @@
 // read from one consistent snapshot (see consistent_snapshot.h). A table that fails is reported
 // with the server's message and leaves no file behind; the other tables are still written. Two
 // tables whose file names differ only in letter case, or a name too long for the file system,
-// fail rather than write over each other.
+// fail rather than write over each other. Last, the run writes DIR/dumpvakt-manifest.tsv listing
+// the files it wrote with their sizes and SHA-256 (integrity/backup_manifest.h); the manifest of
+// an earlier run is removed before the first file is replaced, so it never vouches for new files.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -19,7 +24,10 @@
 #include "dump/consistent_snapshot.h"
 #include "dump/file_name_component.h"
 #include "dump/my_dump.h"
+#include "dump/dump_header.h"
 #include "dump/name_quoting.h"
+#include "integrity/backup_manifest.h"
+#include "integrity/sha256_sink.h"
 
 namespace dumpvakt::cli {
 
@@ -30,7 +38,9 @@ const char* kBackupUsage =
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--compress]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
-    "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\". Exit status:\n"
+    "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
+    "DIR/dumpvakt-manifest.tsv, written last, lists the files with their sizes and SHA-256\n"
+    "(see \"dumpvakt-cli verify\"). Exit status:\n"
     "0 every table written; 1 usage error, connection or login failed, unknown database; 2 some\n"
     "table failed (also two tables whose file names differ only in letter case).\n"
     "Options:\n"
@@ -112,8 +122,17 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     int failed = 0;
     RunFileNames fileNames(dir);
     auto note = [](const std::string& line) { std::cerr << "backup: " << line << "\n"; };
+    const std::string manifestPath = dir + kManifestFileName;
+    if (std::remove(manifestPath.c_str()) != 0 && errno != ENOENT)
+        return Fail("cannot remove the old " + manifestPath + ": " + std::strerror(errno));
+    BackupManifest manifest;
+    manifest.database = connectionArguments.database;
+    manifest.server = connectionArguments.host + ":" + std::to_string(connectionArguments.port);
+    manifest.programVersion = kDumpProgramVersion;
     std::optional<ConsistentSnapshot> snapshot;
     try {
+        manifest.serverVersion = connection.ServerVersion();
+        manifest.snapshotStart = IsoLocalTime(std::time(nullptr));
         snapshot.emplace(connection, note);
         std::string without;
         for (const std::string& t : ConsistentSnapshot::NonTransactionalTables(connection, tables))
@@ -135,7 +154,9 @@ int RunBackupCommand(const std::vector<std::string>& args) {
                 ConsistentSnapshot& s;
                 ~After() { s.AfterTable(); }
             } after{*snapshot};
-            dump.BackupToFile(file);
+            Sha256Sink checksum;
+            dump.BackupToFile(file, checksum);
+            manifest.entries.push_back({fileName, table, dump.RowsWritten(), checksum.Size(), checksum.Hex()});
             std::cerr << "backup " << table << " -> " << file << "\n";
         } catch (const std::exception& e) {
             ++failed;
@@ -147,11 +168,16 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     } catch (const std::exception& e) {
         note(std::string("ending the snapshot: ") + e.what());
     }
-    if (failed) {
-        std::cerr << "dumpvakt-cli backup: " << failed << " of " << tables.size() << " tables failed\n";
+    if (failed) std::cerr << "dumpvakt-cli backup: " << failed << " of " << tables.size() << " tables failed\n";
+    manifest.status = failed ? kExitPartial : kExitSuccess;
+    manifest.runEnd = IsoLocalTime(std::time(nullptr));
+    try {
+        manifest.WriteInto(dir);
+    } catch (const std::exception& e) {
+        std::cerr << "dumpvakt-cli backup: cannot write the manifest: " << e.what() << "\n";
         return kExitPartial;
     }
-    return kExitSuccess;
+    return manifest.status;
 }
 
 }  // namespace dumpvakt::cli

@@ -9,5 +9,6 @@ namespace dumpvakt::cli {
 
 int RunBackupCommand(const std::vector<std::string>& args);
 int RunRestoreCommand(const std::vector<std::string>& args);
+int RunVerifyCommand(const std::vector<std::string>& args);
 
 }  // namespace dumpvakt::cli

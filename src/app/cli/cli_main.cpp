@@ -14,6 +14,7 @@ const char* kUsage =
     "Commands:\n"
     "  backup    write one SQL dump file per table of a database\n"
     "  restore   run SQL script files against a database\n"
+    "  verify    check backup files against their manifest and for their closing lines\n"
     "Run \"dumpvakt-cli COMMAND --help\" for the options of a command.\n";
 
 }  // namespace
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     }
     if (command == "backup") return RunBackupCommand(args);
     if (command == "restore") return RunRestoreCommand(args);
+    if (command == "verify") return RunVerifyCommand(args);
     std::cerr << "dumpvakt-cli: unknown command \"" << command << "\"\n" << kUsage;
     return kExitFailure;
 }

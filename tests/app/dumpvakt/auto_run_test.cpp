@@ -29,6 +29,8 @@
 #include "auto_process.h"
 #include "dump/my_dump.h"
 #include "environment/scramble.h"
+#include "integrity/backup_manifest.h"
+#include "integrity/sha256_sink.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -129,9 +131,20 @@ protected:
         return Path(QString::fromStdString(startFolder_)) + d + u'/' + d + u'_' +
                QDate::currentDate().toString("dd.MM.yyyy") + "_qSQL-log.txt";
     }
+    // The files of the database's script folder but its manifest.
     QStringList ScriptsOf(const std::string& database) const {
-        return QDir(Path(QString::fromStdString(startFolder_)) + QString::fromStdString(database) + "/Backup_SQL/")
-            .entryList(QDir::Files, QDir::Name);
+        QStringList files =
+            QDir(Path(QString::fromStdString(startFolder_)) + QString::fromStdString(database) + "/Backup_SQL/")
+                .entryList(QDir::Files, QDir::Name);
+        files.removeAll(QString::fromUtf8(kManifestFileName));
+        return files;
+    }
+
+    // The manifest of the database's script folder (an empty one with status -1 when it is missing).
+    BackupManifest ManifestOf(const std::string& database) const {
+        const auto folder = temp_.path() / startFolder_ / database / "Backup_SQL";
+        if (!std::filesystem::exists(folder / kManifestFileName)) return BackupManifest{{}, {}, {}, {}, {}, {}, -1, {}};
+        return BackupManifest::Parse(TempDir::ReadFile(folder / kManifestFileName)).value_or(BackupManifest{});
     }
     static QStringList ScriptNames(MySqlConnection& connection) {
         QStringList tables;
@@ -243,7 +256,24 @@ TEST_F(AutoRunTest, BacksUpEveryTableAndTheDocumentsAndRestoresToTheSameChecksum
     QStringList tables;
     for (const std::string& t : db.connection().TableNames()) tables << QString::fromStdString(t) + ".sql";
     tables.sort();
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), tables);
+    QStringList listed = tables;
+    listed << QString::fromUtf8(kManifestFileName);
+    listed.sort();
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), listed);
+    // The manifest lists every file with its rows and the checksum of the bytes on disk.
+    const BackupManifest manifest = ManifestOf(db.name());
+    EXPECT_EQ(manifest.status, 0);
+    EXPECT_EQ(manifest.database, db.name());
+    QStringList manifestFiles;
+    for (const ManifestEntry& e : manifest.entries) {
+        manifestFiles << QString::fromStdString(e.file);
+        EXPECT_EQ(e.sha256, Sha256Sink::OfFile(scripts.toStdString() + e.file)) << e.file;
+        auto count = db.connection().OpenQuery("SELECT COUNT(*) FROM " + testing::QuoteIdentifier(e.table), false);
+        ASSERT_TRUE(count->Next());
+        EXPECT_EQ(e.rows, std::stoull(std::string(count->Value(0)))) << e.table;
+    }
+    manifestFiles.sort();
+    EXPECT_EQ(manifestFiles, tables);
     const QString runLog = folder + u'/' + database + u'_' + QDate::currentDate().toString("dd.MM.yyyy") +
                            "_qSQL-log.txt";
     const QStringList firstRun = RunLogTexts(runLog);
@@ -323,6 +353,10 @@ TEST_F(AutoRunTest, ATableThatFailsGivesTwoAndARefusedLogonOne) {
     QStringList others = ScriptNames(db.connection());
     others.removeAll("aa_locked.sql");
     EXPECT_EQ(ScriptsOf(db.name()), others);
+    const BackupManifest manifest = ManifestOf(db.name());
+    EXPECT_EQ(manifest.status, 2);
+    EXPECT_EQ(manifest.entries.size(), static_cast<std::size_t>(others.size()));
+    EXPECT_EQ(manifest.Find("aa_locked.sql"), nullptr);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last(), QStringLiteral("FEIL: 1 av ") + QString::number(others.size() + 1) +
                               QStringLiteral(" tabellar feila: aa_locked"));

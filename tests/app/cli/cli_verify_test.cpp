@@ -1,0 +1,175 @@
+// The manifest dumpvakt-cli backup leaves beside its files and dumpvakt-cli verify: a clean run
+// verifies, its sizes and checksums agree with the peer tool sha256sum, hostile table names come
+// back whole from the manifest, and each kind of damage (a flipped byte, a file cut short, a file
+// gone) fails naming that file while the good files still pass. A disk that fills up mid-run
+// leaves a manifest that lists only the files that were written.
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "../../database/scratch_database.h"
+#include "cli_process.h"
+#include "integrity/backup_manifest.h"
+#include "temp_dir.h"
+#include "test_server.h"
+
+namespace dumpvakt {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+std::string Connection(const TestServer& server, const std::string& database) {
+    return "--host " + server.host + " --port " + std::to_string(server.port) + " --user " + server.user +
+           " --database " + database;
+}
+
+BackupManifest ManifestIn(const fs::path& dir) {
+    const auto manifest = BackupManifest::Parse(TempDir::ReadFile(dir / kManifestFileName));
+    EXPECT_TRUE(manifest) << TempDir::ReadFile(dir / kManifestFileName);
+    return manifest.value_or(BackupManifest{});
+}
+
+void FlipByteAt(const fs::path& file, std::streamoff at) {
+    std::fstream f(file, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekg(at);
+    char c = 0;
+    f.get(c);
+    f.seekp(at);
+    f.put(static_cast<char>(c ^ 0x20));
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+TEST(CliVerify, ACleanRunVerifiesAndEachDamageFailsNamingItsFile) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "cli_verify");
+    const std::map<std::string, int> rowsOf = {
+        {"flipped", 3}, {"cut", 2}, {"gone", 1}, {"tab\there", 1}, {"line\nfeed\rend", 1}, {"back\\slash\\", 0}};
+    for (const auto& [table, rows] : rowsOf) {
+        db.connection().Execute("CREATE TABLE " + QuoteIdentifier(table) + " (id INT, s VARCHAR(20))");
+        for (int i = 0; i < rows; ++i)
+            db.connection().Execute("INSERT INTO " + QuoteIdentifier(table) + " VALUES (" + std::to_string(i) +
+                                    ", 'row\\tvalue')");
+    }
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+
+    const BackupManifest manifest = ManifestIn(dir.path());
+    EXPECT_EQ(manifest.database, db.name());
+    EXPECT_EQ(manifest.status, 0);
+    EXPECT_TRUE(manifest.runEnd.size() == 25 && manifest.runEnd[10] == 'T' && manifest.runEnd[22] == ':')
+        << manifest.runEnd;
+    ASSERT_EQ(manifest.entries.size(), rowsOf.size());
+    std::map<std::string, std::string> fileOf;
+    for (const ManifestEntry& e : manifest.entries) {
+        ASSERT_TRUE(rowsOf.count(e.table)) << "table name changed on the way: " << e.table;
+        EXPECT_EQ(e.rows, static_cast<std::uint64_t>(rowsOf.at(e.table))) << e.table;
+        EXPECT_EQ(e.bytes, fs::file_size(dir.path() / e.file)) << e.table;
+        fileOf[e.table] = e.file;
+    }
+    // The peer tool sha256sum computes the same checksums over the files as they lie on disk.
+    const CliRun sums = RunWithCli("cd '" + dir.path().string() + "' && find . -name '*.sql' -print0 | "
+                                   "xargs -0 sha256sum -z | tr '\\0' '\\n'");
+    for (const ManifestEntry& e : manifest.entries)
+        EXPECT_TRUE(Has(sums.output, e.sha256)) << e.table << "\n" << sums.output;
+
+    CliRun verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 0) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + dir.folder() + "tab\\there.sql")) << verify.output;
+
+    const fs::path flipped = dir.path() / fileOf["flipped"];
+    FlipByteAt(flipped, static_cast<std::streamoff>(fs::file_size(flipped) / 2));
+    const fs::path cut = dir.path() / fileOf["cut"];
+    fs::resize_file(cut, fs::file_size(cut) - 60);
+    fs::remove(dir.path() / fileOf["gone"]);
+
+    verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "FAILED " + flipped.string() + ": checksum")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "FAILED " + cut.string() + ": size")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "FAILED " + dir.folder() + "gone.sql: missing")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + dir.folder() + "line\\nfeed\\rend.sql")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + dir.folder() + "back\\\\slash\\\\.sql")) << verify.output;
+
+    // Files named one by one; a file its folder's manifest does not list is checked for its end only.
+    TempDir loose;
+    fs::copy_file(cut, loose.path() / "cut.sql");
+    fs::copy_file(dir.path() / fileOf["tab\there"], loose.path() / "whole.sql");
+    // A manifest that sends the check out of its folder is not one this program wrote.
+    TempDir outward;
+    outward.WriteFile(kManifestFileName, "# status\t0\nfile\ttable\trows\tbytes\tsha256\n../whole.sql\tt\t0\t1\tab\n");
+    struct Case {
+        std::string arguments;
+        int exitCode;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"'" + flipped.string() + "'", 2, "FAILED " + flipped.string() + ": checksum"},
+        {"'" + loose.folder() + "whole.sql'", 0, "OK " + loose.folder() + "whole.sql"},
+        {"'" + loose.folder() + "cut.sql'", 2, "FAILED " + loose.folder() + "cut.sql: incomplete"},
+        {"'" + loose.folder() + "'", 2, "no dumpvakt-manifest.tsv"},
+        {"'" + outward.folder() + "'", 2, "is not a manifest"},
+        {"", 1, "Usage: dumpvakt-cli verify"},
+        {"--bogus x", 1, "unknown option --bogus"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = RunCli("verify " + c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.output;
+        EXPECT_TRUE(Has(run.output, c.expected)) << c.arguments << "\n" << run.output;
+    }
+}
+
+// A tmpfs of one megabyte, unmounted when the test ends.
+class SmallDisk {
+public:
+    explicit SmallDisk(const fs::path& where) : where_(where) {
+        fs::create_directories(where_);
+        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=1m") == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+private:
+    fs::path where_;
+    bool mounted_ = false;
+};
+
+TEST(CliVerify, ADiskThatFillsUpLeavesAManifestOfWhatWasWritten) {
+    DV_REQUIRE_TEST_SERVER(server);
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+    ScratchDatabase db(server, "cli_verify_full");
+    db.connection().Execute("CREATE TABLE a_small (id INT)");
+    db.connection().Execute("INSERT INTO a_small VALUES (1)");
+    db.connection().Execute("CREATE TABLE b_big (s LONGTEXT)");
+    for (int i = 0; i < 4; ++i) db.connection().Execute("INSERT INTO b_big VALUES (REPEAT('x', 400000))");
+    TempDir dir;
+    SmallDisk disk(dir.path() / "disk");
+    ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs";
+    const fs::path folder = dir.path() / "disk";
+    // A manifest of an earlier run must not vouch for this run's files.
+    std::ofstream(folder / kManifestFileName) << "# status\t0\nfile\ttable\trows\tbytes\tsha256\n"
+                                              << "b_big.sql\tb_big\t0\t1\t00\n";
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + folder.string());
+    EXPECT_EQ(backup.exitCode, 2) << backup.output;
+    EXPECT_TRUE(Has(backup.output, "b_big FAILED")) << backup.output;
+    const BackupManifest manifest = ManifestIn(folder);
+    EXPECT_EQ(manifest.status, 2);
+    ASSERT_EQ(manifest.entries.size(), 1u);
+    EXPECT_EQ(manifest.entries[0].table, "a_small");
+    const CliRun verify = RunCli("verify " + folder.string());
+    EXPECT_EQ(verify.exitCode, 0) << verify.output;
+}
+
+}  // namespace
+}  // namespace dumpvakt
