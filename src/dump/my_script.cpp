@@ -38,6 +38,37 @@ private:
     bool utf8_;
 };
 
+// Whether a statement is an INSERT, after leading blanks and plain comments (not /*! ones, which
+// the server runs).
+bool IsInsert(std::string_view s) {
+    for (;;) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+            s.remove_prefix(1);
+        if (s.starts_with("#") || s.starts_with("-- ") || s.starts_with("--\t") || s.starts_with("--\r") ||
+            s.starts_with("--\n")) {
+            const std::size_t end = s.find('\n');
+            if (end == std::string_view::npos) return false;
+            s.remove_prefix(end + 1);
+        } else if (s.starts_with("/*") && !s.starts_with("/*!") && !s.starts_with("/*M!")) {
+            const std::size_t end = s.find("*/", 2);
+            if (end == std::string_view::npos) return false;
+            s.remove_prefix(end + 2);
+        } else {
+            break;
+        }
+    }
+    if (s.size() < 7) return false;
+    static constexpr std::string_view kInsert = "INSERT";
+    for (std::size_t i = 0; i < kInsert.size(); ++i)
+        if ((s[i] & ~0x20) != kInsert[i]) return false;
+    const char after = s[6];
+    return after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/';
+}
+
+// Errors after which InnoDB may have rolled back the whole transaction, not just the statement.
+constexpr unsigned kDeadlock = 1213;
+constexpr unsigned kLockWaitTimeout = 1205;
+
 }  // namespace
 
 bool TMyScript::ExecuteStream(ScriptSource& raw, std::uint64_t size) {
@@ -83,6 +114,12 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
         }
     } detach{*this};
 
+    // However the run ends, the runner's open group is committed and autocommit put back.
+    struct GroupCloser {
+        TMyScript& script;
+        ~GroupCloser() { script.CloseGroup(); }
+    } groupCloser{*this};
+
     int lastPercent = -1;
     ScannedStatement statement;
     bool toTheEnd = true;
@@ -94,7 +131,7 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
                 break;
             }
         }
-        if (!statement.skip && !ExecuteStatement(statement.text, hadByteOrderMark)) {
+        if (!statement.skip && !ExecuteGrouped(statement.text, hadByteOrderMark)) {
             toTheEnd = false;
             break;
         }
@@ -145,6 +182,170 @@ bool TMyScript::HandleStatementError(const std::exception& e, std::string_view s
             return true;
         case eaContinue:
             return true;
+    }
+    return true;
+}
+
+bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
+    if (!IsInsert(sql)) {
+        if (grouping_) CloseGroup();
+        return ExecuteStatement(sql, hadByteOrderMark);
+    }
+    if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, hadByteOrderMark);
+    std::exception_ptr failure;
+    {
+        StatementModes modes(connection_, hadByteOrderMark);
+        try {
+            connection_.Execute(sql);
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) {
+        KeepInGroup(sql);
+        return groupText_.size() < kInsertGroupBytes || CommitGroup();
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        if (!IsConnectionLost(e.errorNumber()) && RolledBackWhole(e)) {
+            // The group went with the statement: run it again, this statement last.
+            KeepInGroup(sql);
+            return ReplayGroup(hadByteOrderMark);
+        }
+    } catch (const std::exception&) {
+    }
+    // Only this statement was rolled back; the group goes on without it.
+    return HandleFailure(failure, sql);
+}
+
+bool TMyScript::TryOpenGroup() {
+    if (connection_.InTransaction().value_or(false)) return false;
+    try {
+        auto row = connection_.OpenQuery("SELECT @@SESSION.autocommit", false);
+        if (!row->Next() || row->IsNull(0) || row->Value(0) != "1") return false;
+        row.reset();
+        connection_.Execute("SET autocommit=0");
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return false;
+    }
+    grouping_ = true;
+    groupText_.clear();
+    groupEnds_.clear();
+    return true;
+}
+
+void TMyScript::KeepInGroup(std::string_view sql) {
+    groupText_.append(sql);
+    groupEnds_.push_back(groupText_.size());
+}
+
+// Commits what the group holds so far; the group stays open. False when the run is to end
+// quietly (eaAbort on a refused COMMIT).
+bool TMyScript::CommitGroup() {
+    groupText_.clear();
+    groupEnds_.clear();
+    try {
+        connection_.Execute("COMMIT");
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return HandleStatementError(e, "COMMIT");
+    }
+    return true;
+}
+
+// Ends the group: COMMIT and autocommit back on. Never throws (it also runs while an error leaves
+// the run); a refused statement here is passed over, as the session guard that follows ends any
+// transaction left open.
+void TMyScript::CloseGroup() {
+    if (!grouping_) return;
+    grouping_ = false;
+    groupText_.clear();
+    groupEnds_.clear();
+    for (const char* sql : {"COMMIT", "SET autocommit=1"}) {
+        try {
+            connection_.Execute(sql);
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) return;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// A deadlock always rolls back the whole transaction; a lock-wait timeout only when the server
+// runs with innodb_rollback_on_timeout (otherwise only the statement).
+bool TMyScript::RolledBackWhole(const DatabaseError& e) {
+    if (e.errorNumber() == kDeadlock) return true;
+    if (e.errorNumber() != kLockWaitTimeout) return false;
+    if (!rollbackOnTimeout_) {
+        rollbackOnTimeout_ = false;
+        try {
+            auto row = connection_.OpenQuery("SELECT @@GLOBAL.innodb_rollback_on_timeout", false);
+            rollbackOnTimeout_ = row->Next() && !row->IsNull(0) && row->Value(0) == "1";
+        } catch (const DatabaseError& failure) {
+            if (IsConnectionLost(failure.errorNumber())) throw;
+        }
+    }
+    return *rollbackOnTimeout_;
+}
+
+// Runs the rolled-back group once more in a new transaction. A statement that fails in the replay
+// for its own reason is reported and left out; when the replay is rolled back as a whole again,
+// the group's statements run each on its own.
+bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
+    std::string text = std::move(groupText_);
+    std::vector<std::size_t> ends = std::move(groupEnds_);
+    groupText_.clear();
+    groupEnds_.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view sql = std::string_view(text).substr(start, ends[i] - start);
+        start = ends[i];
+        std::exception_ptr failure;
+        {
+            StatementModes modes(connection_, hadByteOrderMark);
+            try {
+                connection_.Execute(sql);
+            } catch (const std::exception&) {
+                failure = std::current_exception();
+            }
+        }
+        if (!failure) {
+            KeepInGroup(sql);
+            continue;
+        }
+        bool wholeAgain = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseError& e) {
+            wholeAgain = !IsConnectionLost(e.errorNumber()) && RolledBackWhole(e);
+        } catch (const std::exception&) {
+        }
+        if (!wholeAgain) {
+            if (!HandleFailure(failure, sql)) return false;
+            continue;
+        }
+        // Rolled back twice: what the group held, and the rest of it, one statement at a time.
+        KeepInGroup(sql);
+        for (std::size_t j = i + 1; j < ends.size(); ++j) KeepInGroup(std::string_view(text).substr(ends[j - 1], ends[j] - ends[j - 1]));
+        return RunGroupSingly(hadByteOrderMark);
+    }
+    return groupText_.size() < kInsertGroupBytes || CommitGroup();
+}
+
+// The group's statements each committed on its own, errors reported as for any statement.
+bool TMyScript::RunGroupSingly(bool hadByteOrderMark) {
+    const std::string text = std::move(groupText_);
+    const std::vector<std::size_t> ends = std::move(groupEnds_);
+    groupText_.clear();
+    groupEnds_.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        const std::string_view sql = std::string_view(text).substr(start, end - start);
+        start = end;
+        if (!ExecuteStatement(sql, hadByteOrderMark)) return false;
+        connection_.Execute("COMMIT");
     }
     return true;
 }

@@ -16,15 +16,27 @@
 // - A lost connection (IsConnectionLost) ends the run at once with its DatabaseError, without
 //   OnError: every statement after it would fail the same way, so it is one report, not one per
 //   remaining statement.
-// - The script is streamed: memory is bounded by the largest statement.
+// - Consecutive INSERT statements run in transactions of the runner's own (SET autocommit=0, a
+//   COMMIT every kInsertGroupBytes of statement text and before the next statement of another
+//   kind), when the session is in autocommit mode and outside a transaction: committing every
+//   statement is what makes a one-connection restore slow. A COMMIT keeps the file's LOCK TABLES
+//   (a BEGIN would release them). A statement the server rejects inside a group loses only its own
+//   rows (the server rolls back that statement alone) and is reported as above. A deadlock, or a
+//   lock-wait timeout that rolls back the whole transaction, replays the group once; when the
+//   replay is rolled back too, its statements run once more each committed on its own, as without
+//   groups. When the run ends in any way the open group is committed (statements before an end
+//   stay executed) and autocommit put back.
+// - The script is streamed: memory is bounded by the largest statement plus one group.
 #pragma once
 
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dump/dump_connection.h"
 #include "dump/my_dump.h"
@@ -64,7 +76,23 @@ private:
     bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
     bool HandleStatementError(const std::exception& e, std::string_view sql);
 
+    // Grouping of INSERT statements into the runner's own transactions.
+    bool ExecuteGrouped(std::string_view sql, bool hadByteOrderMark);
+    bool TryOpenGroup();
+    bool CommitGroup();
+    void CloseGroup();
+    bool RolledBackWhole(const DatabaseError& e);
+    bool ReplayGroup(bool hadByteOrderMark);
+    bool RunGroupSingly(bool hadByteOrderMark);
+    void KeepInGroup(std::string_view sql);
+
+    static constexpr std::size_t kInsertGroupBytes = 4 << 20;
+
     DumpConnection& connection_;
+    bool grouping_ = false;                   // the runner has set autocommit=0
+    std::string groupText_;                   // the group's statements, one after the other
+    std::vector<std::size_t> groupEnds_;      // where each of them ends in groupText_
+    std::optional<bool> rollbackOnTimeout_;   // the server's innodb_rollback_on_timeout, once read
     std::mutex scannerLock_;                  // held while a statement is assembled
     TMyScriptProcessor* scanner_ = nullptr;   // the running scan, for BreakExec
     bool breakRequested_ = false;

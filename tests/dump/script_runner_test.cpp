@@ -2,8 +2,10 @@
 // byte-order marks and connection modes, progress, and a peer's dump (mariadb-dump) brought back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,11 +37,12 @@ public:
     std::vector<Sent> sent;
 
     // What the script itself sent, without the runner's own ending of each file (ROLLBACK,
-    // UNLOCK TABLES and the session settings put back).
+    // UNLOCK TABLES and the session settings put back) and its transactions around INSERT statements.
     std::vector<Sent> FromScript() const {
         std::vector<Sent> script;
         for (const Sent& s : sent)
-            if (s.sql != "ROLLBACK" && s.sql != "UNLOCK TABLES" && !s.sql.starts_with("SET SESSION character_set_client="))
+            if (s.sql != "ROLLBACK" && s.sql != "UNLOCK TABLES" && !s.sql.starts_with("SET SESSION character_set_client=") &&
+                s.sql != "SET autocommit=0" && s.sql != "SET autocommit=1" && s.sql != "COMMIT")
                 script.push_back(s);
         return script;
     }
@@ -81,6 +84,11 @@ std::vector<std::string> QueryColumn(DumpConnection& connection, const std::stri
     auto cursor = connection.OpenQuery(sql, false);
     while (cursor->Next()) values.push_back(cursor->IsNull(0) ? "<null>" : std::string(cursor->Value(0)));
     return values;
+}
+
+std::string Checksum(DumpConnection& connection) {
+    auto cursor = connection.OpenQuery("CHECKSUM TABLE t", false);
+    return cursor->Next() ? std::string(cursor->Value(1)) : "<no row>";
 }
 
 // A file in the dump writer's format for table t(id, namn) with `statements` INSERT statements.
@@ -333,6 +341,136 @@ TEST_F(ScriptRunner, RestoresFromAStreamAndFromTheSqlList) {
     dump.Restore();
     EXPECT_EQ(QueryColumn(db.connection(), "SELECT CONCAT(id, HEX(namn)) FROM t ORDER BY id"),
               (std::vector<std::string>{"1C3A6", "278", "379"}));
+}
+
+// Consecutive INSERT statements run in the runner's own transactions; what the server keeps must
+// not change, and the session after the file must be as before it (no transaction, no lock).
+TEST_F(ScriptRunner, InsertGroupsGiveTheSameTableAndLeaveTheSessionClean) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase source(server, "runner_group_src");
+    MySqlConnection& s = source.connection();
+    s.Execute("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(1000), d DOUBLE) ENGINE=InnoDB");
+    // About 6 MB of statements: more than one group.
+    s.Execute("INSERT INTO t SELECT seq, CONCAT(REPEAT('\xC3\xA6', seq % 7), REPEAT('x', 900)), seq / 7 FROM seq_1_to_6000");
+    TMyDump writer;
+    writer.Options.CompleteInsert = true;
+    writer.SetConnection(&s);
+    writer.TableNames.Add("t");
+    const std::string file = (dir.path() / "t.sql").string();
+    writer.BackupToFile(file);
+    const std::string want = Checksum(s);
+
+    ScratchDatabase target(server, "runner_group_dst");
+    RecordingConnection recording(target.connection());
+    TMyDump dump;
+    dump.SetConnection(&recording);
+    dump.RestoreFromFile(file);
+    EXPECT_EQ(Checksum(target.connection()), want);
+    EXPECT_GE(std::count_if(recording.sent.begin(), recording.sent.end(), [](const auto& x) { return x.sql == "COMMIT"; }), 2);
+    EXPECT_EQ(QueryOne(target.connection(), "SELECT @@autocommit"), "1");
+    EXPECT_EQ(target.connection().InTransaction(), std::optional<bool>(false));
+    MySqlConnection other(testing::ConnectionOptionsFor(server, target.name()));
+    other.Connect();
+    other.Execute("SET SESSION lock_wait_timeout = 5, innodb_lock_wait_timeout = 5");
+    other.Execute("INSERT INTO t (id) VALUES (100000)");  // neither the table nor a row is held
+
+    // A file that runs in a transaction of its own keeps it: the runner adds none.
+    recording.sent.clear();
+    RunFile(dump, "SET autocommit=0;\nINSERT INTO t (id) VALUES (100001);\nCOMMIT;\n", "own.sql");
+    EXPECT_EQ(std::count_if(recording.sent.begin(), recording.sent.end(), [](const auto& x) { return x.sql == "SET autocommit=0"; }), 1);
+    EXPECT_EQ(QueryOne(target.connection(), "SELECT COUNT(*) FROM t WHERE id > 6000"), "2");
+}
+
+// A statement the server refuses inside a group loses its own rows only and is reported as
+// without groups: a duplicate key, and a lock-wait timeout on a row another session holds (the
+// server rolls back only the statement then).
+TEST_F(ScriptRunner, ARefusedStatementInAGroupLosesOnlyItsOwnRows) {
+    DV_REQUIRE_TEST_SERVER(server);
+    struct Case {
+        std::string name;
+        std::string middle;   // the refused statement
+        std::string message;  // part of the report
+    };
+    const std::vector<Case> cases = {
+        {"duplicate key", "INSERT INTO t VALUES (5),(1),(6)", "Duplicate entry"},
+        {"row held by another session", "INSERT INTO t VALUES (5),(50),(6)", "Lock wait timeout"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(server, "runner_group_refused");
+        db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+        MySqlConnection holder(testing::ConnectionOptionsFor(server, db.name()));
+        holder.Connect();
+        holder.Execute("BEGIN");
+        holder.Execute("INSERT INTO t VALUES (50)");  // held, never committed
+        std::vector<std::string> failed;
+        std::vector<std::string> reports;
+        TMyDump dump;
+        dump.SetConnection(&db.connection());
+        dump.OnError = [&](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
+            failed.push_back(sql);
+            reports.push_back(e.what());
+            action = eaContinue;
+        };
+        RunFile(dump, "SET SESSION innodb_lock_wait_timeout = 1;\nINSERT INTO t VALUES (1),(2);\nINSERT INTO t VALUES (3),(4);\n" +
+                          c.middle + ";\nINSERT INTO t VALUES (7),(8);\n");
+        ASSERT_EQ(failed, std::vector<std::string>{c.middle});
+        EXPECT_NE(reports[0].find(c.message), std::string::npos) << reports[0];
+        holder.Execute("ROLLBACK");
+        EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t ORDER BY id"),
+                  (std::vector<std::string>{"1", "2", "3", "4", "7", "8"}));
+        EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+    }
+}
+
+// A deadlock rolls back the whole group on the server: the runner runs the group again, once, and
+// nothing is lost or reported; rolled back again, the group's statements run each on its own. The
+// deadlock is injected where the server would raise it: the real transaction is rolled back and
+// the server's error raised for the statement.
+class DeadlockingConnection : public RecordingConnection {
+public:
+    DeadlockingConnection(DumpConnection& real, std::string victim, int times)
+        : RecordingConnection(real), real_(real), victim_(std::move(victim)), times_(times) {}
+    void Execute(std::string_view sql) override {
+        if (sql == victim_ && times_ > 0) {
+            --times_;
+            real_.Execute("ROLLBACK");
+            throw DatabaseError("Deadlock found when trying to get lock; try restarting transaction", 1213);
+        }
+        RecordingConnection::Execute(sql);
+    }
+
+private:
+    DumpConnection& real_;
+    std::string victim_;
+    int times_;
+};
+
+TEST_F(ScriptRunner, ADeadlockReplaysTheGroupOnce) {
+    DV_REQUIRE_TEST_SERVER(server);
+    for (const int deadlocks : {1, 2}) {
+        SCOPED_TRACE(deadlocks);
+        ScratchDatabase db(server, "runner_group_deadlock");
+        db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+        DeadlockingConnection connection(db.connection(), "INSERT INTO t VALUES (3),(4)", deadlocks);
+        TMyDump dump;
+        dump.SetConnection(&connection);
+        std::vector<std::string> failed;
+        dump.OnError = [&](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
+            failed.push_back(sql + ": " + e.what());
+            action = eaContinue;
+        };
+        RunFile(dump, "LOCK TABLES t WRITE;\nINSERT INTO t VALUES (1),(2);\nINSERT INTO t VALUES (3),(4);\n"
+                      "INSERT INTO t VALUES (5),(6);\nUNLOCK TABLES;\n");
+        EXPECT_TRUE(failed.empty()) << failed.front();
+        EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t ORDER BY id"),
+                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+        EXPECT_EQ(std::count_if(connection.sent.begin(), connection.sent.end(),
+                                [](const auto& x) { return x.sql == "INSERT INTO t VALUES (1),(2)"; }),
+                  deadlocks + 1);
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT @@autocommit"), "1");
+        EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+    }
 }
 
 }  // namespace
