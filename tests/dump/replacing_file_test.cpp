@@ -2,7 +2,6 @@
 // write-back starts while bytes still arrive: the content must be exact, and a disk that fills up
 // part-way must leave the previous file as it was and no temporary file behind.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <system_error>
 
 #include "dump/replacing_file.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 
 namespace dumpvakt {
@@ -50,27 +50,12 @@ TEST(ReplacingFile, ALargeFileWrittenInManyStepsArrivesWhole) {
     EXPECT_EQ(FilesIn(dir.path()), 1u);
 }
 
-// A tmpfs of a few megabytes that fills up after several write-back steps.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& where) : where_(where) {
-        fs::create_directories(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=12m") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-};
+using testing::SmallDisk;
 
 TEST(ReplacingFile, ADiskThatFillsUpPartWayKeepsThePreviousFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
     TempDir dir;
-    SmallDisk disk(dir.path() / "disk");
+    SmallDisk disk(dir.path() / "disk", "12m");
     ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs";
     const std::string target = (dir.path() / "disk" / "kunde.sql").string();
     const std::string previous = Block(64 * 1024, 'k');

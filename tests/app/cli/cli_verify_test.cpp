@@ -4,7 +4,6 @@
 // gone) fails naming that file while the good files still pass. A disk that fills up mid-run
 // leaves a manifest that lists only the files that were written.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "../../database/scratch_database.h"
 #include "cli_process.h"
 #include "integrity/backup_manifest.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -126,22 +126,7 @@ TEST(CliVerify, ACleanRunVerifiesAndEachDamageFailsNamingItsFile) {
     }
 }
 
-// A tmpfs of one megabyte, unmounted when the test ends.
-class SmallDisk {
-public:
-    explicit SmallDisk(const fs::path& where) : where_(where) {
-        fs::create_directories(where_);
-        mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=1m") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(where_.c_str(), MNT_DETACH);
-    }
-    bool mounted() const { return mounted_; }
-
-private:
-    fs::path where_;
-    bool mounted_ = false;
-};
+using testing::SmallDisk;
 
 TEST(CliVerify, ADiskThatFillsUpLeavesAManifestOfWhatWasWritten) {
     DV_REQUIRE_TEST_SERVER(server);
@@ -152,7 +137,7 @@ TEST(CliVerify, ADiskThatFillsUpLeavesAManifestOfWhatWasWritten) {
     db.connection().Execute("CREATE TABLE b_big (s LONGTEXT)");
     for (int i = 0; i < 4; ++i) db.connection().Execute("INSERT INTO b_big VALUES (REPEAT('x', 400000))");
     TempDir dir;
-    SmallDisk disk(dir.path() / "disk");
+    SmallDisk disk(dir.path() / "disk", "1m");
     ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs";
     const fs::path folder = dir.path() / "disk";
     // A manifest of an earlier run must not vouch for this run's files.
