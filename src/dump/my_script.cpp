@@ -144,16 +144,20 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
     return toTheEnd;
 }
 
-bool TMyScript::ExecuteStatement(std::string_view sql, bool hadByteOrderMark) {
-    std::exception_ptr failure;
-    {
-        StatementModes modes(connection_, hadByteOrderMark);
-        try {
-            connection_.Execute(sql);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
+// Runs one statement under the script's modes (given back before anything else is sent); what
+// went wrong is handed back rather than thrown, so the caller decides after the modes are restored.
+std::exception_ptr TMyScript::TryExecute(std::string_view sql, bool hadByteOrderMark) {
+    StatementModes modes(connection_, hadByteOrderMark);
+    try {
+        connection_.Execute(sql);
+    } catch (const std::exception&) {
+        return std::current_exception();
     }
+    return nullptr;
+}
+
+bool TMyScript::ExecuteStatement(std::string_view sql, bool hadByteOrderMark) {
+    const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     return failure ? HandleFailure(failure, sql) : true;
 }
 
@@ -192,15 +196,7 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
         return ExecuteStatement(sql, hadByteOrderMark);
     }
     if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, hadByteOrderMark);
-    std::exception_ptr failure;
-    {
-        StatementModes modes(connection_, hadByteOrderMark);
-        try {
-            connection_.Execute(sql);
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-    }
+    const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
         KeepInGroup(sql);
         return groupText_.size() < kInsertGroupBytes || CommitGroup();
@@ -302,15 +298,7 @@ bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
     for (std::size_t i = 0; i < ends.size(); ++i) {
         const std::string_view sql = std::string_view(text).substr(start, ends[i] - start);
         start = ends[i];
-        std::exception_ptr failure;
-        {
-            StatementModes modes(connection_, hadByteOrderMark);
-            try {
-                connection_.Execute(sql);
-            } catch (const std::exception&) {
-                failure = std::current_exception();
-            }
-        }
+        const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
         if (!failure) {
             KeepInGroup(sql);
             continue;

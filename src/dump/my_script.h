@@ -72,6 +72,7 @@ public:
 private:
     bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
     // False when the run is to end quietly (eaAbort).
+    std::exception_ptr TryExecute(std::string_view sql, bool hadByteOrderMark);
     bool ExecuteStatement(std::string_view sql, bool hadByteOrderMark);
     bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
     bool HandleStatementError(const std::exception& e, std::string_view sql);
