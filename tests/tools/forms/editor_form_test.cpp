@@ -2,6 +2,7 @@
 
 #include "environment/settings.h"
 #include "forms_fixture.h"
+#include "small_disk.h"
 #include "tools/forms/on_screen_keyboard.h"
 #include "ui/image_button.h"
 #include "ui/menu_panel.h"
@@ -15,7 +16,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include <sys/mount.h>
+
 
 namespace dumpvakt {
 namespace {
@@ -35,30 +36,16 @@ void SetTime(const QString& path, const QDateTime& time) {
     ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
 }
 
-// A small file system of its own (tmpfs) that a test fills up; unmounted when the test ends.
-class SmallDisk {
-public:
-    explicit SmallDisk(const QString& folder) : folder_(folder) {
-        QDir().mkpath(folder_);
-        mounted_ = ::mount("tmpfs", QFile::encodeName(folder_).constData(), "tmpfs", 0, "size=64k") == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
-    }
-    bool Mounted() const { return mounted_; }
-    // Writes filler until nothing more fits.
-    void Fill() const {
-        QFile filler(folder_ + QStringLiteral("/fyll"));
-        if (!filler.open(QIODevice::WriteOnly)) return;
-        const QByteArray block(1024, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
+using testing::SmallDisk;
 
-private:
-    QString folder_;
-    bool mounted_ = false;
-};
+// Writes filler into a folder until nothing more fits.
+void FillUp(const QString& folder) {
+    QFile filler(folder + QStringLiteral("/fyll"));
+    if (!filler.open(QIODevice::WriteOnly)) return;
+    const QByteArray block(1024, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
 
 class EditorFormTest : public FormsTest {
 protected:
@@ -172,12 +159,12 @@ TEST_F(EditorFormTest, AFileOnlyShownKeepsEveryByteAndItsTimeAndAnEditedOneItsEn
 }
 
 TEST_F(EditorFormTest, AFileOnAFullDiskIsShownAndLeftAloneAndAFailedSaveKeepsTheOld) {
-    SmallDisk disk(File("liten"));
-    ASSERT_TRUE(disk.Mounted()) << "mounting a tmpfs needs root";
+    SmallDisk disk(QFile::encodeName(File("liten")).toStdString(), "64k");
+    ASSERT_TRUE(disk.mounted()) << "mounting a tmpfs needs root";
     const QString path = File("liten/backup.sql");
     const QByteArray before("CREATE TABLE `\xC3\xA6rend` (id int);\r\n");
     Write(path, before);
-    disk.Fill();
+    FillUp(File("liten"));
 
     TEditorForm& editor = Open(path);
     EXPECT_EQ(editor.Lines(), QStringList{QStringLiteral("CREATE TABLE `ærend` (id int);")});
