@@ -18,6 +18,8 @@ PACKAGES=(
   libssl-dev
   python3-aiosmtpd openssl
   qt6-translations-l10n
+  libzstd-dev zstd
+  mydumper
 )
 
 missing=()
