@@ -50,8 +50,9 @@ const char* kRestoreUsage =
     "the run goes on with the next statement.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
     "failed (also a new connection after a lost one), a file missing or unreadable (nothing is run\n"
-    "then); 2 some statement failed, a file was damaged or incomplete or held a character that cannot be\n"
-    "read as SQL, or the connection was lost in a file (the next file runs on a new connection).\n"
+    "then); 2 some statement failed, a file was damaged or incomplete or held a character that\n"
+    "cannot be read as SQL, or the connection was lost in a file (the next file runs on a new\n"
+    "connection).\n"
     "Options:\n"
     "  --stop-on-error    end the whole run at the first failing statement or file\n";
 
