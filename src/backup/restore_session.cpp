@@ -293,8 +293,8 @@ int RestoreSession::AutomaticRun() {
         status = 2;
     }
     RestoreDocuments();
-    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 || lastRun_.incomplete > 0 || lastRun_.damaged > 0 ||
-        lastRun_.restored < lastRun_.ticked)
+    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 || lastRun_.incomplete > 0 ||
+        lastRun_.damaged > 0 || lastRun_.restored < lastRun_.ticked)
         status = 2;
     return status;
 }
