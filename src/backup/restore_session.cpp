@@ -13,6 +13,7 @@
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
+#include "integrity/file_check.h"
 
 #include <QFile>
 
@@ -224,13 +225,27 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
             bool& quiet;
             ~QuietEnd() { quiet = false; }
         } quietEnd{quietTry_};
-        try {
-            tableDump_.RestoreFromFile(file);
-            tryAgain = viewTry && !heldReports_.empty();
-            if (!tryAgain) ++lastRun_.restored;
-        } catch (const IncompleteScriptError&) {
+        // The file is checked as verify checks it before its first statement drops the live
+        // table; one that cannot be read is left to the runner, which ends the run with its error.
+        const BackupFileCheck check = CheckBackupFileInItsFolder(file);
+        const QString shownFile = QFile::decodeName(file.c_str());
+        const auto reportIncomplete = [&] {
             ++lastRun_.incomplete;
-            CurrentReporter().ShowMessage(QStringLiteral("ufullstendig fil: ") + QFile::decodeName(file.c_str()));
+            CurrentReporter().ShowMessage(QStringLiteral("ufullstendig fil: ") + shownFile);
+        };
+        if (check.state == BackupFileState::Damaged) {
+            ++lastRun_.damaged;
+            CurrentReporter().ShowMessage(QStringLiteral("skadd fil: ") + shownFile + u'\n' + QString::fromStdString(check.reason));
+        } else if (check.state == BackupFileState::Incomplete) {
+            reportIncomplete();
+        } else {
+            try {
+                tableDump_.RestoreFromFile(file);
+                tryAgain = viewTry && !heldReports_.empty();
+                if (!tryAgain) ++lastRun_.restored;
+            } catch (const IncompleteScriptError&) {
+                reportIncomplete();
+            }
         }
     }
     CurrentReporter().ProcessOneEvent();
@@ -279,7 +294,7 @@ int RestoreSession::AutomaticRun() {
     }
     RestoreDocuments();
     if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failedStatements > 0 || lastRun_.incomplete > 0 ||
-        lastRun_.restored < lastRun_.ticked)
+        lastRun_.damaged > 0 || lastRun_.restored < lastRun_.ticked)
         status = 2;
     return status;
 }

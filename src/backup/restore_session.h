@@ -12,9 +12,11 @@
 // run table scripts first and view scripts after them (judged by content); a view script whose
 // statements fail is run again after all the others (views on views), round after round while
 // a round brings one back, and only the last round's rejections are reported. A statement the server rejects goes to the program's general
-// error report and the run goes on. A script without its end ("ufullstendig fil") is not run: it
-// is reported and the run goes on with the next table. An error the script runner raises (a file
-// that cannot be read, a character the scanner cannot place, a lost connection) ends the run at
+// error report and the run goes on. Each script is checked before it runs, as verify checks it: a
+// script that its folder's manifest lists with another size or checksum, or that is gone, or whose
+// folder's manifest cannot be read ("skadd fil"), and a script without its end ("ufullstendig
+// fil"), is not run: it is reported and the run goes on with the next table. An error the script
+// runner raises (a file that cannot be read, a character the scanner cannot place, a lost connection) ends the run at
 // that table and leaves the session in its running state, so the next press is a stop request. Messages and the busy pointer go through CurrentReporter(); the folder picker is handed
 // in by the window.
 //
@@ -49,6 +51,7 @@ public:
         int ticked = 0;            // ticked tables reached
         int restored = 0;          // scripts run to their end
         int incomplete = 0;        // scripts not run because they lack their end
+        int damaged = 0;           // scripts not run because they differ from their folder's manifest
         int failedStatements = 0;  // statements the server rejected (a view script: its last try)
         bool stopped = false;      // ended by a stop request
     };

@@ -138,6 +138,11 @@ std::optional<BackupManifest> BackupManifest::Parse(std::string_view text) {
         entry.table = UnescapeManifestField(parts[1]);
         if (!ParseNumber(parts[2], entry.rows) || !ParseNumber(parts[3], entry.bytes)) return std::nullopt;
         entry.sha256 = std::string(parts[4]);
+        // A checksum cut short (a copy of the folder that stopped inside the manifest's last line)
+        // would make a good file look damaged; such a manifest is no longer the one written.
+        if (entry.sha256.size() != 64 ||
+            entry.sha256.find_first_not_of("0123456789abcdef") != std::string::npos)
+            return std::nullopt;
         manifest.entries.push_back(std::move(entry));
     }
     if (!columns) return std::nullopt;

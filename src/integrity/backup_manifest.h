@@ -40,7 +40,8 @@ struct BackupManifest {
     // Writes Text() to `folder`/dumpvakt-manifest.tsv through a temporary file; throws std::system_error.
     void WriteInto(const std::string& folder) const;
     // Reads a manifest; nullopt when the text is not one (no column line, a line of the wrong
-    // width, a number that is not one, a file name that is not a plain name in the folder).
+    // width, a number that is not one, a file name that is not a plain name in the folder, a
+    // checksum that is not 64 lower-case hex digits).
     static std::optional<BackupManifest> Parse(std::string_view text);
     const ManifestEntry* Find(std::string_view file) const;
 };

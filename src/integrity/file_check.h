@@ -1,6 +1,11 @@
 // The check of one backup file before it is trusted: it is there, has the size and SHA-256 its
 // folder's manifest lists (when the manifest lists it), and has its writer's closing lines
 // (dump/script_ending.h). A file the manifest does not list is checked for completeness only.
+//
+// The result tells a damaged file (gone, another size or checksum than listed, or a folder whose
+// manifest cannot be read) from an incomplete one (without its closing lines) and from one that
+// simply cannot be looked at (not listed and missing, not a regular file, a read error), which a
+// caller about to run the file leaves to the script runner's own errors.
 #pragma once
 
 #include <optional>
@@ -10,11 +15,30 @@
 
 namespace dumpvakt {
 
+enum class BackupFileState { Good, Damaged, Incomplete, Unreadable };
+
+struct BackupFileCheck {
+    BackupFileState state = BackupFileState::Good;
+    std::string reason;  // empty when good; for an incomplete file what its end lacks
+
+    bool Good() const { return state == BackupFileState::Good; }
+    // The reason as a report gives it: empty when good, "incomplete: ..." for an incomplete file.
+    std::string Fault() const;
+};
+
+BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* listed);
+
 // Empty when the file is good; otherwise why not, for the report.
 std::string BackupFileFault(const std::string& path, const ManifestEntry* listed);
 
 // The manifest in the folder `folder`: nullopt when there is none; throws std::runtime_error
 // with the reason when one is there but cannot be read or is not a manifest.
 std::optional<BackupManifest> ManifestOfFolder(const std::string& folder);
+
+// A file checked against the manifest of the folder it lies in (by its name there) when that
+// manifest lists it, and for completeness always. A manifest that is there but cannot be read
+// makes the file damaged: nothing can vouch for the folder's files then, and running them anyway
+// must be the administrator's own choice (moving the manifest away).
+BackupFileCheck CheckBackupFileInItsFolder(const std::string& path);
 
 }  // namespace dumpvakt

@@ -1,10 +1,15 @@
 // The restore window's logic against the sandbox server: the script list of a backup folder, the
 // restore run with its rejected statements, stop request and missing folder, the database switch
-// and the restore of every database from its own folder, and what closing the window stores.
+// and the restore of every database from its own folder, scripts checked before they run, and what
+// closing the window stores.
 #include "restore_fixture.h"
 #include "silent_listener.h"
 
 #include "backup/restore_listing.h"
+#include "integrity/backup_manifest.h"
+#include "integrity/sha256_sink.h"
+
+#include <QFileInfo>
 
 namespace dumpvakt::testing {
 namespace {
@@ -206,6 +211,36 @@ TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
     session_.RestoreDatabaseClick();  // a new run
     EXPECT_EQ(Tables(db.connection()), (QStringList{"a", "b"}));
     EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+}
+
+// A script that its folder's manifest lists and that is gone by its turn is damaged ("skadd fil"),
+// not a file that cannot be read: the run goes on with the next script, and the automatic run
+// ends with status 2.
+TEST_F(RestoreTest, AListedScriptThatIsGoneIsDamagedAndTheRunGoesOn) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_gone");
+    const QString folder = Folder("gone/Backup_SQL");
+    BackupManifest manifest;
+    for (const char* t : {"a", "b"}) {
+        const QString file = folder + t + ".sql";
+        WriteText(file, QByteArray("CREATE TABLE ") + t + " (id INT);\n");
+        manifest.entries.push_back({std::string(t) + ".sql", t, 0, std::uint64_t(QFileInfo(file).size()),
+                                    Sha256Sink::OfFile(file.toStdString())});
+    }
+    manifest.WriteInto(folder.toStdString());
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    ASSERT_TRUE(QFile::remove(folder + "a.sql"));
+    ProgramArguments() = {QStringLiteral("auto")};
+    EXPECT_TRUE(session_.Activate());
+
+    EXPECT_EQ(said_.messages, QStringList{"skadd fil: " + folder + "a.sql\nmissing"});
+    EXPECT_EQ(Tables(db.connection()), QStringList{"b"});
+    EXPECT_EQ(session_.LastRun().damaged, 1);
+    EXPECT_EQ(session_.LastRun().restored, 1);
+    EXPECT_EQ(ProgramExitCode(), 2);
 }
 
 TEST_F(RestoreTest, IncompleteScriptsAreNotRunAndViewsComeAfterTheirTables) {

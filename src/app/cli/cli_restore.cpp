@@ -2,8 +2,11 @@
 // the other over one connection. Every file is checked for reading before any statement runs,
 // without reading from it (a pipe keeps its first byte, a named pipe is not opened before its
 // turn). "-" is standard input. Regular files run table files first, then view files (a view file
-// that fails is tried again after the others, for views on views); pipes keep their place. Each
-// file must have its end (an incomplete file fails at its turn and the next file still runs). A
+// that fails is tried again after the others, for views on views); pipes keep their place. At its
+// turn a regular file is checked as verify checks it (against its folder's manifest when that
+// lists it, for its end always): a damaged or incomplete file is not run at all, since its first
+// statements drop the live table, and the next file still runs. A pipe can be read only once: its
+// end is checked by the runner once it has been read through. A
 // failing statement is reported on standard error (the file, the statement's first line that is
 // not a comment, the server's message) and the run goes on, unless --stop-on-error is given. A
 // lost connection ends its file with one report; the next file runs on a new connection.
@@ -22,6 +25,7 @@
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
 #include "database/client/mysql_connection.h"
+#include "integrity/file_check.h"
 #include "dump/my_dump.h"
 #include "dump/script_ending.h"
 #include "dump/script_kind.h"
@@ -38,14 +42,17 @@ const char* kRestoreUsage =
     "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
     "prompt then reads the terminal). Pipes and process substitutions are read once, front to back.\n"
     "Regular files that make tables run before those that make views; a view file that fails is\n"
-    "tried again after the others. A dump file (ours, mariadb-dump's or mysqldump's) must have its\n"
-    "last line: a regular file without it is not run at all, a pipe is reported at its end.\n"
+    "tried again after the others. A regular file is checked as verify checks it before it runs:\n"
+    "when its folder's dumpvakt-manifest.tsv lists it, its size and SHA-256 must be as listed,\n"
+    "and a dump file (ours, mariadb-dump's or mysqldump's) must have its last line. A damaged or\n"
+    "incomplete file is not run at all; a pipe is read once and reported at its end.\n"
     "A failing statement is reported with its file, its first line and the server's message, and\n"
     "the run goes on with the next statement.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
     "failed (also a new connection after a lost one), a file missing or unreadable (nothing is run\n"
-    "then); 2 some statement failed, a file was incomplete or held a character that cannot be\n"
-    "read as SQL, or the connection was lost in a file (the next file runs on a new connection).\n"
+    "then); 2 some statement failed, a file was damaged or incomplete or held a character that\n"
+    "cannot be read as SQL, or the connection was lost in a file (the next file runs on a new\n"
+    "connection).\n"
     "Options:\n"
     "  --stop-on-error    end the whole run at the first failing statement or file\n";
 
@@ -96,6 +103,14 @@ void CheckReadable(const std::string& file) {
         return;
     }
     if (::access(file.c_str(), R_OK) != 0) throw std::system_error(errno, std::generic_category(), file);
+}
+
+// Whether a file can be read once for its check and again for its run: not standard input or a
+// pipe, named pipe or device (a file gone since the start is checked, and found missing).
+bool CheckedAhead(const std::string& file) {
+    if (file == "-") return false;
+    struct stat st {};
+    return ::stat(file.c_str(), &st) != 0 || S_ISREG(st.st_mode);
 }
 
 std::unique_ptr<FileScriptSource> OpenScript(const std::string& file) {
@@ -157,7 +172,7 @@ public:
 private:
     // ConnectionLost: the file ended with its connection (the next file connects again);
     // NoConnection: that new connect failed, and the run ends.
-    enum class Outcome { Done, StatementsFailed, Incomplete, Stopped, ConnectionLost, NoConnection };
+    enum class Outcome { Done, StatementsFailed, Damaged, Incomplete, Stopped, ConnectionLost, NoConnection };
     struct FileResult {
         Outcome outcome = Outcome::Done;
         std::string name;               // the file as reported
@@ -177,6 +192,18 @@ private:
 
     Outcome RunCurrent(const std::string& file) {
         const std::string& name = current_.name;
+        if (CheckedAhead(file)) {
+            // Unreadable files are left to the runner, which ends them with the system's message.
+            const BackupFileCheck check = CheckBackupFileInItsFolder(file);
+            if (check.state == BackupFileState::Damaged) {
+                std::cerr << "restore " << name << " DAMAGED: " << check.reason << "\n";
+                return Outcome::Damaged;
+            }
+            if (check.state == BackupFileState::Incomplete) {
+                std::cerr << "restore " << name << " INCOMPLETE: " << check.reason << "\n";
+                return Outcome::Incomplete;
+            }
+        }
         try {
             if (reconnect_) {
                 connection_.Connect();
@@ -214,6 +241,7 @@ private:
         ++failedFiles_;
         failedStatements_ += result.failures;
         if (result.outcome == Outcome::Incomplete) ++incompleteFiles_;
+        if (result.outcome == Outcome::Damaged) ++damagedFiles_;
         if (result.outcome == Outcome::Stopped || result.outcome == Outcome::ConnectionLost) ++failedStatements_;
         stopped_ = stopOnError_;
         reconnect_ = result.outcome == Outcome::ConnectionLost;
@@ -225,6 +253,7 @@ private:
             std::cerr << "dumpvakt-cli restore: " << failedStatements_ << " failing statement(s) in " << failedFiles_
                       << " of " << fileCount << " files"
                       << (incompleteFiles_ > 0 ? ", " + std::to_string(incompleteFiles_) + " incomplete" : "")
+                      << (damagedFiles_ > 0 ? ", " + std::to_string(damagedFiles_) + " damaged" : "")
                       << (stopped_ ? "; stopped at the first" : "") << "\n";
         return status;
     }
@@ -239,6 +268,7 @@ private:
     int failedStatements_ = 0;
     int failedFiles_ = 0;
     int incompleteFiles_ = 0;
+    int damagedFiles_ = 0;
     bool stopped_ = false;
 };
 

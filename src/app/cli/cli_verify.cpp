@@ -32,16 +32,6 @@ bool IsFolder(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::string FolderOf(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? "." : file.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& file) {
-    const std::size_t slash = file.rfind('/');
-    return slash == std::string::npos ? file : file.substr(slash + 1);
-}
-
 // Prints the outcome, true when the file is good. The name as the manifest writes it (TAB, CR, LF and backslash escaped), one line whatever it holds.
 bool Report(const std::string& name, const std::string& fault) {
     if (fault.empty()) std::cout << "OK " << EscapeManifestField(name) << "\n";
@@ -64,16 +54,7 @@ bool VerifyFolder(std::string folder) {
     return good;
 }
 
-bool VerifyFile(const std::string& file) {
-    std::optional<BackupManifest> manifest;
-    try {
-        manifest = ManifestOfFolder(FolderOf(file));
-    } catch (const std::exception& e) {
-        return Report(file, e.what());
-    }
-    const ManifestEntry* listed = manifest ? manifest->Find(BaseName(file)) : nullptr;
-    return Report(file, BackupFileFault(file, listed));
-}
+bool VerifyFile(const std::string& file) { return Report(file, CheckBackupFileInItsFolder(file).Fault()); }
 
 }  // namespace
 

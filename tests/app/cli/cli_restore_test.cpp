@@ -8,13 +8,16 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../../database/scratch_database.h"
 #include "cli_process.h"
+#include "integrity/backup_manifest.h"
 #include "silent_listener.h"
 #include "temp_dir.h"
 #include "test_server.h"
@@ -180,6 +183,89 @@ TEST(CliRestore, AnIncompleteFileFailsUnrunAndTheNextFileRuns) {
     }
 }
 
+// The live table's checksum as the server computes it.
+std::string TableChecksum(MySqlConnection& c, const std::string& quotedTable) {
+    auto cursor = c.OpenQuery("CHECKSUM TABLE " + quotedTable, false);
+    return cursor->Next() ? std::string(cursor->Value(1)) : std::string();
+}
+
+// A file that is not as its folder's manifest lists it is not run at all, since its first
+// statements would drop the live table: a byte flipped in the middle (the script still reads as
+// SQL) and a file cut after a complete statement. The good files of the same call still run, and
+// a file the manifest does not list (a peer's dump copied into the folder) is checked for its end
+// only. A manifest that cannot be read vouches for no file of its folder.
+TEST(CliRestore, ADamagedFileIsNotRunAndItsLiveTableStaysWhileTheOtherFilesRun) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    ScratchDatabase db(server, "cli_damaged");
+    MySqlConnection& c = db.connection();
+    const std::vector<std::string> tables = {"ordre ø", "kunde", "vare", "lager"};
+    for (const std::string& table : tables) {
+        c.Execute("CREATE TABLE " + QuoteIdentifier(table) + " (id INT PRIMARY KEY, namn VARCHAR(20))");
+        c.Execute("INSERT INTO " + QuoteIdentifier(table) + " SELECT seq, CONCAT('rad ', seq) FROM seq_1_to_3000");
+    }
+    TempDir dir;
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+    const auto manifest = BackupManifest::Parse(TempDir::ReadFile(dir.path() / kManifestFileName));
+    ASSERT_TRUE(manifest);
+    std::map<std::string, std::string> fileOf;
+    for (const ManifestEntry& e : manifest->entries) fileOf[e.table] = dir.folder() + e.file;
+    ASSERT_EQ(fileOf.size(), tables.size());
+    const std::string flipped = fileOf["ordre ø"], cut = fileOf["kunde"], good = fileOf["vare"];
+
+    // The peer's dump of lager, under a name the manifest does not list.
+    const std::string peer = dir.folder() + "lager-mariadb-dump.sql";
+    const std::string options = dir.WriteFile("client.cnf", "[client]\nhost=" + server.host + "\nport=" +
+                                                                 std::to_string(server.port) + "\nuser=" + server.user +
+                                                                 "\npassword=" + server.password + "\n").string();
+    ASSERT_EQ(std::system(("mariadb-dump --defaults-extra-file='" + options + "' " + db.name() + " lager > '" + peer + "'").c_str()), 0);
+    std::filesystem::remove(fileOf["lager"]);
+
+    std::string text = TempDir::ReadFile(flipped);
+    const std::size_t digit = text.find("'rad 1500'") + 5;
+    text[digit] = static_cast<char>(text[digit] ^ 0x01);  // '1' becomes '0': still SQL, another value
+    std::ofstream(flipped, std::ios::binary | std::ios::trunc) << text;
+    const std::string full = TempDir::ReadFile(cut);
+    std::filesystem::resize_file(cut, full.find(";\r\n", full.find("INSERT INTO")) + 3);
+
+    for (const std::string& table : tables) c.Execute("DELETE FROM " + QuoteIdentifier(table) + " WHERE id > 10");
+    const std::string flippedBefore = TableChecksum(c, "`ordre ø`"), cutBefore = TableChecksum(c, "kunde");
+
+    const CliRun verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_NE(verify.output.find("FAILED " + flipped + ": checksum"), std::string::npos) << verify.output;
+    EXPECT_NE(verify.output.find("FAILED " + cut + ": size"), std::string::npos) << verify.output;
+    EXPECT_NE(verify.output.find("OK " + good + "\n"), std::string::npos) << verify.output;
+
+    const std::string restore = "timeout 120 \"$CLI\" restore " + Connection(server, db.name());
+    CliRun run = RunWithCli(restore + " '" + flipped + "' '" + cut + "' '" + good + "' '" + peer + "'");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("restore " + flipped + " DAMAGED: checksum differs from the manifest\n"), std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("restore " + cut + " DAMAGED: size "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("restore " + good + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("restore " + peer + "\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("in 2 of 4 files, 2 damaged"), std::string::npos) << run.output;
+    EXPECT_EQ(TableChecksum(c, "`ordre ø`"), flippedBefore);
+    EXPECT_EQ(TableChecksum(c, "kunde"), cutBefore);
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM vare"), std::vector<std::string>{"3000"});
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM lager"), std::vector<std::string>{"3000"});
+
+    // A manifest cut inside its last checksum (a copy that stopped): the good file of its folder
+    // is refused too, as verify fails it.
+    c.Execute("DELETE FROM vare WHERE id > 10");
+    const std::string listing = TempDir::ReadFile(dir.path() / kManifestFileName);
+    dir.WriteFile(kManifestFileName, listing.substr(0, listing.size() - 20));
+    run = RunWithCli(restore + " '" + good + "'");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("restore " + good + " DAMAGED: " + dir.folder() + kManifestFileName + " is not a manifest"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(Column(c, "SELECT COUNT(*) FROM vare"), std::vector<std::string>{"10"});
+    EXPECT_EQ(RunCli("verify '" + good + "'").exitCode, 2);
+}
+
 TEST(CliRestore, TableFilesRunBeforeViewFilesAndAFailingViewIsTriedAgain) {
     DV_REQUIRE_TEST_SERVER(server);
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
@@ -192,17 +278,18 @@ TEST(CliRestore, TableFilesRunBeforeViewFilesAndAFailingViewIsTriedAgain) {
     c.Execute("CREATE VIEW a_peer AS SELECT COUNT(*) AS n FROM v1");
     TempDir dir;
     ASSERT_EQ(RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder()).exitCode, 0);
-    // One view file from the peer, whose view statements sit in versioned comments.
+    // One view file from the peer, whose view statements sit in versioned comments; in a folder of
+    // its own, since the backup's manifest lists the program's own a_peer.sql.
     const std::string options = dir.WriteFile("client.cnf", "[client]\nhost=" + server.host + "\nport=" +
                                                                  std::to_string(server.port) + "\nuser=" + server.user +
                                                                  "\npassword=" + server.password + "\n").string();
     ASSERT_EQ(std::system(("mariadb-dump --defaults-extra-file='" + options + "' " + db.name() + " a_peer > '" +
-                           dir.folder() + "a_peer.sql'").c_str()),
+                           dir.WriteFile("peer/a_peer.sql", "").string() + "'").c_str()),
               0);
     c.Execute("DROP VIEW a_peer, v1, v2");
     c.Execute("DROP TABLE zt");
 
-    const CliRun run = RunCli("restore " + Connection(server, db.name()) + " " + dir.folder() + "a_peer.sql " +
+    const CliRun run = RunCli("restore " + Connection(server, db.name()) + " " + dir.folder() + "peer/a_peer.sql " +
                               dir.folder() + "v1.sql " + dir.folder() + "v2.sql " + dir.folder() + "zt.sql");
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output.find("FAILED"), std::string::npos) << run.output;

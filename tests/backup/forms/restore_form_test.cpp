@@ -14,13 +14,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "../restore_fixture.h"
+#include "integrity/backup_manifest.h"
+#include "integrity/sha256_sink.h"
+#include "environment/reporter.h"
 #include "ui/default_frame_settings.h"
 #include "ui/image_button.h"
+#include "ui/qt_reporter.h"
 #include "window_test_fixture.h"
 
 namespace dumpvakt {
@@ -106,6 +113,69 @@ TEST_F(RestoreFormTest, ShowsTheScriptsAndItsButtonsDriveTheRestore) {
 
     window.close();
     EXPECT_EQ(ReadSettingText("SQLBackupTablesMark"), QStringLiteral("101"));
+}
+
+// Each script is checked before it runs: one that its folder's manifest lists with another
+// checksum ("skadd fil") and one without its writer's last lines ("ufullstendig fil") are shown
+// and not run, so their live tables keep their rows, and the run goes on with the next script.
+TEST_F(RestoreFormTest, ADamagedOrIncompleteScriptIsShownAndNotRunWhileTheNextOneRuns) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_damaged");
+    for (const char* t : {"orders", "vare"}) {
+        db.connection().Execute(std::string("CREATE TABLE ") + t + " (id INT)");
+        db.connection().Execute(std::string("INSERT INTO ") + t + " VALUES (42)");
+    }
+    const QString scripts = Folder("kunde/Backup_SQL");
+    for (const char* t : {"orders", "users"}) WriteScript(scripts, t);
+    BackupManifest manifest;
+    for (const char* t : {"orders", "users"}) {
+        const std::string file = scripts.toStdString() + t + ".sql";
+        manifest.entries.push_back({std::string(t) + ".sql", t, 1, std::filesystem::file_size(file), Sha256Sink::OfFile(file)});
+    }
+    manifest.WriteInto(scripts.toStdString());
+    // A byte of orders.sql flips after the run: the script still reads as SQL, with another value.
+    QFile ordersFile(scripts + "orders.sql");
+    ASSERT_TRUE(ordersFile.open(QIODevice::ReadOnly));
+    QByteArray orders = ordersFile.readAll();
+    ordersFile.close();
+    orders[orders.lastIndexOf('1')] = '0';
+    testing::WriteText(scripts + "orders.sql", orders);
+    // Our writer's first line, cut before its last lines; the manifest does not list it.
+    testing::WriteText(scripts + "vare.sql", "-- Dumpvakt version: 11.46/64\n--\nDROP TABLE IF EXISTS vare;\n"
+                                             "CREATE TABLE vare (id INT);\n");
+    WriteSettingText("SQLBackupFolder", scripts);
+    testing::ConnectShared(server, db.name());
+    ScopedReporter boxes(std::make_unique<QtReporter>());  // a person's message boxes
+
+    TSQLRestoreForm window;
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(Items(window.RestoreTables), (QStringList{"orders", "users", "vare"}));
+    window.CheckAlButton->click();
+    QStringList shown;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+                shown << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+    });
+    answer.start(5);
+    window.RestoreDatabase->click();
+    answer.stop();
+
+    EXPECT_EQ(shown, (QStringList{"skadd fil: " + scripts + "orders.sql\nchecksum differs from the manifest",
+                                  "ufullstendig fil: " + scripts + "vare.sql"}));
+    EXPECT_EQ(testing::Tables(db.connection()), (QStringList{"orders", "users", "vare"}));
+    const auto ids = [&](const std::string& table) {
+        auto cursor = db.connection().OpenQuery("SELECT GROUP_CONCAT(id) FROM " + table, false);
+        return cursor->Next() ? std::string(cursor->Value(0)) : std::string();
+    };
+    EXPECT_EQ(ids("orders"), "42");
+    EXPECT_EQ(ids("vare"), "42");
+    EXPECT_EQ(ids("users"), "1");
+    EXPECT_EQ(window.RestoreDatabase->text(), QStringLiteral("Start SQL-Restore"));
 }
 
 TEST_F(RestoreFormTest, TheFolderLabelOpensThePickerWithoutReloadingTheList) {
