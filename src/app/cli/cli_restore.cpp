@@ -40,6 +40,8 @@ const char* kRestoreUsage =
     "Regular files that make tables run before those that make views; a view file that fails is\n"
     "tried again after the others. A dump file (ours, mariadb-dump's or mysqldump's) must have its\n"
     "last line: a regular file without it is not run at all, a pipe is reported at its end.\n"
+    "A file compressed with zstd (TABLE.sql.zst) is recognised by its first bytes and decoded as\n"
+    "it is read; a regular one is decoded through first, and a damaged or cut one is not run.\n"
     "A failing statement is reported with its file, its first line and the server's message, and\n"
     "the run goes on with the next statement.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
