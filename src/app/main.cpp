@@ -12,6 +12,7 @@
 #include "app/program_windows.h"
 #include "backup/run_report_mail.h"
 #include "backup/window_logon.h"
+#include "compression/zstd_script_source.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "dump/general_error_report.h"
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     InstallProgramReporter();
     ScopedGeneralErrorReport generalErrors(
         [](const std::string& message) { CurrentReporter().ReportError(QString::fromStdString(message)); });
+    // The restore window reads zstd-compressed files as well as plain ones.
+    InstallZstdDecoding();
     SetShellOpenHandler([](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); });
     PublishDesktopGeometry();
 

@@ -18,6 +18,18 @@ QString TableScriptFile(const QString& scriptFolder, const QString& table) {
     return QFileInfo(scriptFolder + table + QStringLiteral(".sql")).absoluteFilePath();
 }
 
+QString CompressedTableScriptFile(const QString& scriptFolder, const QString& table) {
+    return QFileInfo(scriptFolder + table + QStringLiteral(".sql.zst")).absoluteFilePath();
+}
+
+QString RestoreScriptFile(const QString& scriptFolder, const QString& table) {
+    const QFileInfo plain(TableScriptFile(scriptFolder, table));
+    const QFileInfo compressed(CompressedTableScriptFile(scriptFolder, table));
+    if (!compressed.isFile()) return plain.absoluteFilePath();
+    if (plain.isFile() && plain.lastModified() >= compressed.lastModified()) return plain.absoluteFilePath();
+    return compressed.absoluteFilePath();
+}
+
 bool FolderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }
 
 int CreateBackupFolders(const QString& databaseFolder) {

@@ -17,13 +17,14 @@
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"
-#include "integrity/sha256_sink.h"
+#include "integrity/table_file.h"
 
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <stdexcept>
 #include <iostream>
 
 namespace dumpvakt {
@@ -33,6 +34,7 @@ namespace {
 const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
+const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
@@ -199,15 +201,20 @@ bool BackupSession::BackupOneTable(int index) {
         if (ProgramExitRequested()) return false;
         tableDump_.TableNames.Clear();
         tableDump_.TableNames.Add(ListedName(table));
-        const QString fileName = TableScriptFile(display_.backupFolder, FileNameComponent(table));
+        // Off unless the setting says so: each file then is the table's ".sql.zst".
+        const TableFileForm form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
+        const QString fileName = form == TableFileForm::Zstd
+                                     ? CompressedTableScriptFile(display_.backupFolder, FileNameComponent(table))
+                                     : TableScriptFile(display_.backupFolder, FileNameComponent(table));
         log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
         try {
             run_->BeforeTable(table, fileName);
             TableBackupScope tableScope(*run_);
-            Sha256Sink checksum;
-            tableDump_.BackupToFile(QFile::encodeName(fileName).toStdString(), checksum);
-            run_->Written(table, fileName, tableDump_.RowsWritten(), checksum);
+            const WrittenTableFile written =
+                WriteTableFile(tableDump_, QFile::encodeName(fileName).toStdString(), form);
+            run_->Written(table, fileName, tableDump_.RowsWritten(), written);
             ++lastRun_.written;
+            if (!written.otherFormLeft.empty()) throw std::runtime_error(written.otherFormLeft);
         } catch (const std::exception& e) {
             RecordTableFailure(table, e);
         }

@@ -110,6 +110,7 @@ public:
 
 private:
     void EndRun();
+    // Writes one ticked table's file: "T.sql", or "T.sql.zst" with the setting "SQL_CompressFiles" on.
     bool BackupOneTable(int index);
     void ReturnToShownDatabase();
     void RecordTableFailure(const QString& table, const std::exception& error);

@@ -10,12 +10,15 @@ QStringList RestoreScriptTables(const QString& folder) {
     QStringList tables;
     if (folder.isEmpty()) return tables;
     const QDir dir(folder);
-    QStringList names = dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort);
-    // QString's < is the order of the names' characters, as the server sorts plain table names.
-    std::sort(names.begin(), names.end());
-    for (const QString& name : names) {
-        if (name.endsWith(kScriptExtension, Qt::CaseSensitive)) tables << name.chopped(kScriptExtension.size());
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
+        if (name.endsWith(kZstdScriptExtension, Qt::CaseSensitive))
+            tables << name.chopped(kZstdScriptExtension.size());
+        else if (name.endsWith(kScriptExtension, Qt::CaseSensitive))
+            tables << name.chopped(kScriptExtension.size());
     }
+    // QString's < is the order of the names' characters, as the server sorts plain table names.
+    std::sort(tables.begin(), tables.end());
+    tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
     return tables;
 }
 

@@ -167,7 +167,7 @@ void RestoreSession::RestoreSQL() {
     for (int i = 0; i < display_.tables.size(); ++i) {
         if (!display_.ticks.value(i)) continue;
         ticked << i;
-        files.push_back(QFile::encodeName(TableScriptFile(display_.restoreFolder, display_.tables.at(i))).toStdString());
+        files.push_back(QFile::encodeName(RestoreScriptFile(display_.restoreFolder, display_.tables.at(i))).toStdString());
     }
     // A view may read a view that comes later: a view script whose statements fail is held back
     // and run again after the others, round after round while a round brings one back; only the

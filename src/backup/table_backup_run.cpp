@@ -11,7 +11,7 @@
 
 #include "backup/run_log.h"
 #include "dump/dump_header.h"
-#include "integrity/sha256_sink.h"
+#include "integrity/table_file.h"
 
 namespace dumpvakt {
 
@@ -54,9 +54,9 @@ void TableBackupRun::BeforeTable(const QString& table, const QString& fileName) 
 }
 
 void TableBackupRun::Written(const QString& table, const QString& fileName, unsigned long long rows,
-                             Sha256Sink& checksum) {
+                             const WrittenTableFile& file) {
     manifest_.entries.push_back({QFile::encodeName(QFileInfo(fileName).fileName()).toStdString(), table.toStdString(),
-                                 rows, checksum.Size(), checksum.Hex()});
+                                 rows, file.bytes, file.sha256});
 }
 
 void TableBackupRun::WriteManifest(const QString& database, const QString& server, const QString& serverVersion,

@@ -26,7 +26,7 @@
 namespace dumpvakt {
 
 class RunLog;
-class Sha256Sink;
+struct WrittenTableFile;
 
 class TableBackupRun {
 public:
@@ -41,8 +41,8 @@ public:
     void AfterTable() { snapshot_.AfterTable(); }
     // True once a table's file has been started (the old manifest is gone then).
     bool TouchedFiles() const { return touched_; }
-    // A table's file was written and put in place; `checksum` saw every byte of it.
-    void Written(const QString& table, const QString& fileName, unsigned long long rows, Sha256Sink& checksum);
+    // A table's file was written and put in place, with its size and checksum.
+    void Written(const QString& table, const QString& fileName, unsigned long long rows, const WrittenTableFile& file);
     // Writes the manifest of the files written so far; throws std::system_error when it cannot.
     void WriteManifest(const QString& database, const QString& server, const QString& serverVersion, int status);
 

@@ -21,6 +21,8 @@ void TDADump::BackupToFile(const std::string& fileName, ByteSink& observer, std:
     file.Commit();
 }
 
+void TDADump::BackupToSink(ByteSink& sink, std::string_view query) { InternalBackup(&sink, query); }
+
 unsigned long long TDADump::RowsWritten() const { return processor_ ? processor_->RowsWritten() : 0; }
 
 void TDADump::BackupToStream(std::ostream& stream, std::string_view query) {

@@ -59,6 +59,9 @@ public:
     // The same, with every byte written to the file also handed to `observer` (a checksum, for
     // one), in order, before the file is put in place.
     void BackupToFile(const std::string& fileName, ByteSink& observer, std::string_view query = {});
+    // Writes the dump into `sink`, which the caller puts in place (a file behind a compressor,
+    // for one); the sink has had every byte when this returns.
+    void BackupToSink(ByteSink& sink, std::string_view query = {});
     // Rows written by the last backup run (0 before the first).
     unsigned long long RowsWritten() const;
     // Writes the dump into the stream from its current position.

@@ -2,13 +2,16 @@
 // own, with the component's connection, OnError and OnRestoreProgress, inside a session guard, so
 // whatever the script leaves open or changed in the session is ended and put back before the next
 // one. A script file must have its end (script_ending.h): a regular file is checked before any of
-// its statements runs, anything else (a pipe) once it has been read through.
+// its statements runs, anything else (a pipe) once it has been read through. A zstd-compressed
+// script (packed_script.h) is decoded on the way; a regular file or seekable stream of one is
+// decoded through once before it runs.
 #include <algorithm>
 #include <istream>
 #include <string>
 
 #include "dump/my_dump.h"
 #include "dump/my_script.h"
+#include "dump/packed_script.h"
 #include "dump/script_ending.h"
 #include "dump/script_session_guard.h"
 #include "dump/script_source.h"
@@ -38,6 +41,17 @@ bool RunGuarded(TDADump& dump, DumpConnection& connection, ScriptSource& source,
     return script.ExecuteStream(source, size);
 }
 
+// RunGuarded for a source whose bytes may be decoded on the way: a stream that cannot be decoded
+// to its end ends the run as a file without its end.
+bool RunPacked(TDADump& dump, DumpConnection& connection, ScriptSource& source, std::uint64_t size,
+               const std::string& name) {
+    try {
+        return RunGuarded(dump, connection, source, size);
+    } catch (const PackedScriptError& e) {
+        throw IncompleteScriptError(name, e.what());
+    }
+}
+
 // Looks at a seekable stream's first and last bytes and puts it back at its start.
 std::string MissingStreamEnd(std::istream& stream, std::uint64_t size) {
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kScriptHeadBytes)), '\0');
@@ -55,6 +69,20 @@ std::string MissingStreamEnd(std::istream& stream, std::uint64_t size) {
     return MissingScriptEnd(head, tail, size);
 }
 
+// A seekable stream holding a zstd stream: decoded through once to its end, then run.
+void RestorePackedStream(TDADump& dump, DumpConnection& connection, std::istream& stream) {
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    StreamScriptSource whole(stream);
+    const PackedScriptCheck check = CheckPackedScript(whole);
+    if (!check.missingEnd.empty()) throw IncompleteScriptError("(stream)", check.missingEnd);
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
+    StreamScriptSource packed(stream);
+    const std::unique_ptr<ScriptSource> text = OpenZstdScript(packed);
+    RunPacked(dump, connection, *text, check.textSize, "(stream)");
+}
+
 }  // namespace
 
 void TDADump::RestoreFromFile(const std::string& fileName) {
@@ -66,13 +94,26 @@ void TDADump::RestoreFromFile(const std::string& fileName) {
 void TDADump::RestoreFromSource(FileScriptSource& file) {
     DumpConnection& connection = RequireConnection(*this);
     if (file.IsRegular()) {
+        char magic[kZstdMagic.size()];
+        if (StartsZstd(std::string_view(magic, file.ReadAt(0, magic, sizeof magic)))) {
+            // Decoded through once first: a damaged or cut stream is refused before any statement.
+            const PackedScriptCheck check = CheckPackedScript(file);
+            if (!check.missingEnd.empty()) throw IncompleteScriptError(file.Name(), check.missingEnd);
+            const std::unique_ptr<ScriptSource> text = OpenZstdScript(file);
+            RunPacked(*this, connection, *text, check.textSize, file.Name());
+            return;
+        }
         const std::string missing = MissingScriptEnd(file);
         if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
         RunGuarded(*this, connection, file, file.Size());
         return;
     }
-    EndWatchingSource watched(file);
-    if (!RunGuarded(*this, connection, watched, 0)) return;
+    // A pipe: its first bytes say whether it is compressed, and are run with the rest.
+    PrefixedScriptSource raw(ReadUpTo(file, kZstdMagic.size()), file);
+    std::unique_ptr<ScriptSource> text;
+    if (StartsZstd(raw.Prefix())) text = OpenZstdScript(raw);
+    EndWatchingSource watched(text ? *text : static_cast<ScriptSource&>(raw));
+    if (!RunPacked(*this, connection, watched, 0, file.Name())) return;
     const std::string missing = watched.MissingEnd();
     if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
 }
@@ -85,9 +126,15 @@ void TDADump::RestoreFromStream(std::istream& stream) {
     stream.seekg(0, std::ios::beg);
     if (!stream) throw DumpError("The script stream cannot be read from its start");
     const std::uint64_t size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+    StreamScriptSource source(stream);
+    if (StartsZstd(ReadUpTo(source, kZstdMagic.size()))) {
+        RestorePackedStream(*this, connection, stream);
+        return;
+    }
+    stream.clear();
+    stream.seekg(0, std::ios::beg);
     const std::string missing = MissingStreamEnd(stream, size);
     if (!missing.empty()) throw IncompleteScriptError("(stream)", missing);
-    StreamScriptSource source(stream);
     RunGuarded(*this, connection, source, size);
 }
 

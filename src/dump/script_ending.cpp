@@ -1,5 +1,7 @@
 #include "dump/script_ending.h"
 
+#include "dump/packed_script.h"
+
 #include <algorithm>
 #include <array>
 
@@ -108,6 +110,8 @@ std::string MissingScriptEnd(const FileScriptSource& file) {
     const std::uint64_t size = file.Size();
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, kScriptHeadBytes)), '\0');
     head.resize(file.ReadAt(0, head.data(), head.size()));
+    // A compressed file's end is the end of its text: the whole stream is decoded to reach it.
+    if (StartsZstd(head)) return CheckPackedScript(file).missingEnd;
     const std::uint64_t tailBytes = std::min<std::uint64_t>(size, kScriptTailBytes);
     std::string tail(static_cast<std::size_t>(tailBytes), '\0');
     tail.resize(file.ReadAt(size - tailBytes, tail.data(), tail.size()));

@@ -10,7 +10,8 @@
 // incomplete too. Blanks after the last line do not count.
 //
 // The check works on the file's first and last few kilobytes (kScriptHeadBytes, kScriptTailBytes)
-// in any of the runner's encodings (byte-order marks as the runner reads them).
+// in any of the runner's encodings (byte-order marks as the runner reads them); for a compressed
+// file, on those of its decoded text.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,9 @@ std::string DecodedScriptHead(std::string_view rawHead);
 // the file's length in bytes; byte-order marks are read as the script runner reads them.
 std::string MissingScriptEnd(std::string_view rawHead, std::string_view rawTail, std::uint64_t size);
 
-// Looks at a regular file's first and last bytes without moving its reading position.
+// Looks at a regular file's first and last bytes without moving its reading position. A
+// compressed file (packed_script.h) is decoded through to reach the end of its text; a stream
+// that cannot be decoded to its end lacks its end, the reason saying why.
 std::string MissingScriptEnd(const FileScriptSource& file);
 
 // Passes another source's bytes through and keeps its first and last few kilobytes, so a pipe's

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "dump/my_parser.h"
+#include "dump/packed_script.h"
 #include "dump/script_ending.h"
 
 namespace dumpvakt {
@@ -91,6 +92,22 @@ ScriptKind ScriptKindOf(std::string_view headText) {
 ScriptKind ScriptKindOf(const FileScriptSource& file) {
     std::string raw(kScriptHeadBytes, '\0');
     raw.resize(file.ReadAt(0, raw.data(), raw.size()));
+    if (StartsZstd(raw)) {
+        // The first bytes of a compressed file's text (those decoded before any damage).
+        FileLookSource packed(file);
+        raw.resize(kScriptHeadBytes);
+        std::size_t have = 0;
+        try {
+            const std::unique_ptr<ScriptSource> text = OpenZstdScript(packed);
+            while (have < raw.size()) {
+                const std::size_t n = text->Read(raw.data() + have, raw.size() - have);
+                if (n == 0) break;
+                have += n;
+            }
+        } catch (const PackedScriptError&) {
+        }
+        raw.resize(have);
+    }
     return ScriptKindOf(DecodedScriptHead(raw));
 }
 

@@ -20,7 +20,8 @@ enum class ScriptKind { Table, View };
 // they hold (peers write "/*!50001 CREATE ... VIEW ... */"). A text the scanner cannot read is a
 // table file.
 ScriptKind ScriptKindOf(std::string_view headText);
-// Looks at a regular file's first bytes without moving its reading position.
+// Looks at a regular file's first bytes (of its text, for a compressed file) without moving its
+// reading position.
 ScriptKind ScriptKindOf(const FileScriptSource& file);
 
 struct PlannedScript {

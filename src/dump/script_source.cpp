@@ -115,6 +115,18 @@ std::uint64_t FileScriptSource::Size() const {
     return size > start_ ? size - start_ : 0;
 }
 
+std::string ReadUpTo(ScriptSource& source, std::size_t n) {
+    std::string bytes(n, '\0');
+    std::size_t got = 0;
+    while (got < n) {
+        const std::size_t r = source.Read(bytes.data() + got, n - got);
+        if (r == 0) break;
+        got += r;
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 std::size_t PrefixedScriptSource::Read(char* dst, std::size_t size) {
     if (pos_ < prefix_.size()) {
         std::size_t n = std::min(size, prefix_.size() - pos_);

@@ -21,6 +21,9 @@ public:
     virtual std::size_t Read(char* dst, std::size_t size) = 0;
 };
 
+// Reads up to `n` bytes from `source`, however it cuts them; fewer only at its end.
+std::string ReadUpTo(ScriptSource& source, std::size_t n);
+
 // A script held in memory. The text must outlive the source.
 class MemoryScriptSource : public ScriptSource {
 public:
@@ -83,6 +86,7 @@ class PrefixedScriptSource : public ScriptSource {
 public:
     PrefixedScriptSource(std::string prefix, ScriptSource& rest) : prefix_(std::move(prefix)), rest_(rest) {}
     std::size_t Read(char* dst, std::size_t size) override;
+    const std::string& Prefix() const { return prefix_; }
 
 private:
     std::string prefix_;

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 
 #include "backup_fixture.h"
+#include "compression/zstd_script_source.h"
+#include "dump/script_source.h"
+#include "integrity/backup_manifest.h"
+#include "integrity/sha256_sink.h"
 #include "database/program_exit.h"
 #include "environment/program_state.h"
 
@@ -201,6 +205,56 @@ TEST_F(BackupSessionTest, ARunCarriesTriggersAndHandsTheConnectionBack) {
     session_.BackupDatabaseClick();
     EXPECT_FALSE(ReadText(scripts + "t1.sql").contains("TRIGGER"));
     EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+}
+
+// The text of a compressed script, read the way a restore reads it.
+std::string DecodedScript(const QString& path) {
+    FileScriptSource file(QFile::encodeName(path).toStdString());
+    ZstdScriptSource text(file);
+    std::string decoded;
+    char block[65536];
+    while (const std::size_t n = text.Read(block, sizeof block)) decoded.append(block, n);
+    return decoded;
+}
+
+TEST_F(BackupSessionTest, WithCompressFilesEachTableIsWrittenAsZstdInsteadOfItsPlainFile) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_zstd");
+    CreateTable(db.connection(), "t1", 300);
+    CreateTable(db.connection(), "t2");
+    testing::ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    QDir().mkpath(start + QString::fromStdString(db.name()));
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "11");
+    const QString scripts = Folder("scripts");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    {
+        QFile earlier(scripts + "t1.sql");
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("-- an earlier run\n");
+    }
+
+    WriteSettingBool("SQL_CompressFiles", true);
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(session_.LastRun().written, 2);
+    EXPECT_EQ(session_.LastRun().failed, 0);
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"dumpvakt-manifest.tsv", "t1.sql.zst", "t2.sql.zst"}));
+    const std::string t1 = DecodedScript(scripts + "t1.sql.zst");
+    EXPECT_NE(t1.find("INSERT INTO t1(id, v) VALUES"), std::string::npos);
+    EXPECT_NE(t1.find("'row 300')"), std::string::npos);
+    const auto manifest = BackupManifest::Parse(ReadText(scripts + "dumpvakt-manifest.tsv").toStdString());
+    ASSERT_TRUE(manifest);
+    ASSERT_EQ(manifest->entries.size(), 2u);
+    EXPECT_EQ(manifest->entries[0].file, "t1.sql.zst");
+    EXPECT_EQ(manifest->entries[0].bytes, QFileInfo(scripts + "t1.sql.zst").size());
+    EXPECT_EQ(manifest->entries[0].sha256, Sha256Sink::OfFile((scripts + "t1.sql.zst").toStdString()));
+
+    WriteSettingBool("SQL_CompressFiles", false);
+    session_.BackupDatabaseClick();
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"dumpvakt-manifest.tsv", "t1.sql", "t2.sql"}));
+    EXPECT_TRUE(ReadText(scripts + "t1.sql").contains("'row 300')"));
 }
 
 TEST_F(BackupSessionTest, NoFolderNoBackup) {

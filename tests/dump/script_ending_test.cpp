@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "dump/packed_script.h"
 #include "dump/script_ending.h"
 #include "dump/script_kind.h"
 #include "dump/script_source.h"
+#include "temp_dir.h"
 
 namespace dumpvakt {
 namespace {
@@ -115,6 +117,26 @@ TEST(ScriptEnding, APipesEndIsSeenOnceItIsReadThrough) {
         EXPECT_EQ(read, file);
         EXPECT_EQ(watched.MissingEnd().empty(), complete) << file.size();
     }
+}
+
+// A compressed file is judged by its text only: without a decoder it is refused, never taken
+// as a hand-written script; with one, its end and kind are those of the decoded text.
+TEST(ScriptEnding, ACompressedFileIsJudgedByItsTextOrRefused) {
+    testing::TempDir dir;
+    const auto packed = dir.WriteFile("v.sql.zst", std::string(kZstdMagic) + "packed bytes");
+    const ScriptDecoder none = InstallZstdScriptDecoder({});
+    EXPECT_NE(MissingScriptEnd(FileScriptSource(packed)).find("no zstd decoder"), std::string::npos);
+
+    // A stand-in decoder that hands out a fixed text, as the real one would the file's.
+    std::string text;
+    InstallZstdScriptDecoder([&](ScriptSource&) { return std::make_unique<MemoryScriptSource>(text); });
+    text = kOurs;
+    EXPECT_EQ(MissingScriptEnd(FileScriptSource(packed)), "");
+    text = Cut(kOurs, "(2);\r\n");
+    EXPECT_NE(MissingScriptEnd(FileScriptSource(packed)), "");
+    text = "CREATE VIEW v AS SELECT 1;\n";
+    EXPECT_EQ(ScriptKindOf(FileScriptSource(packed)), ScriptKind::View);
+    InstallZstdScriptDecoder(none);
 }
 
 TEST(ScriptKind, ViewFilesAreKnownByWhatTheyCreate) {

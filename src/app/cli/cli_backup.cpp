@@ -6,6 +6,8 @@
 // fail rather than write over each other. Last, the run writes DIR/dumpvakt-manifest.tsv listing
 // the files it wrote with their sizes and SHA-256 (integrity/backup_manifest.h); the manifest of
 // an earlier run is removed before the first file is replaced, so it never vouches for new files.
+// With --zstd each file is DIR/T.sql.zst, a zstd stream (integrity/table_file.h); writing one form
+// of a table's file removes the other.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,7 +29,7 @@
 #include "dump/dump_header.h"
 #include "dump/name_quoting.h"
 #include "integrity/backup_manifest.h"
-#include "integrity/sha256_sink.h"
+#include "integrity/table_file.h"
 
 namespace dumpvakt::cli {
 
@@ -35,18 +37,21 @@ namespace {
 
 const char* kBackupUsage =
     "Usage: dumpvakt-cli backup --user USER --database DB [--host HOST] [--port PORT]\n"
-    "                           [--table TABLE]... --dir DIR [--skip-triggers] [--compress]\n"
+    "                           [--table TABLE]... --dir DIR [--skip-triggers] [--zstd]\n"
+    "                           [--compress]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
     "DIR/dumpvakt-manifest.tsv, written last, lists the files with their sizes and SHA-256\n"
-    "(see \"dumpvakt-cli verify\"). Exit status:\n"
+    "(see \"dumpvakt-cli verify\"). With --zstd the files are TABLE.sql.zst, compressed with zstd;\n"
+    "writing one form of a table's file removes the other. Exit status:\n"
     "0 every table written; 1 usage error, connection or login failed, unknown database; 2 some\n"
     "table failed (also two tables whose file names differ only in letter case).\n"
     "Options:\n"
     "  --table TABLE      a table or view to write; may be repeated\n"
     "  --dir DIR          the folder for the files (required)\n"
-    "  --skip-triggers    leave the tables' triggers out of the files\n";
+    "  --skip-triggers    leave the tables' triggers out of the files\n"
+    "  --zstd             write each file compressed with zstd, as TABLE.sql.zst\n";
 
 // The table as one identifier for the dump's table list: plain when it needs no quotes, otherwise
 // in backticks (so a dot or a quote in the name stays part of it).
@@ -72,10 +77,12 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"table", true, true});
     specs.push_back({"dir"});
     specs.push_back({"skip-triggers", false});
+    specs.push_back({"zstd", false});
     ConnectionArguments connectionArguments;
     std::vector<std::string> tables;
     std::string dir;
     bool skipTriggers = false;
+    TableFileForm form = TableFileForm::Plain;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -89,6 +96,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
             if (t.empty()) throw UsageError("--table must not be empty");
         dir = options.Value("dir");
         skipTriggers = options.Has("skip-triggers");
+        if (options.Has("zstd")) form = TableFileForm::Zstd;
         if (dir.empty()) throw UsageError("--dir is required");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
@@ -142,7 +150,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         return Fail(e.what());
     }
     for (const std::string& table : tables) {
-        const std::string fileName = FileNameComponent(table) + ".sql";
+        const std::string fileName = TableFileName(FileNameComponent(table), form);
         const std::string file = dir + fileName;
         try {
             const std::string refused = fileNames.Claim(fileName, table);
@@ -154,10 +162,10 @@ int RunBackupCommand(const std::vector<std::string>& args) {
                 ConsistentSnapshot& s;
                 ~After() { s.AfterTable(); }
             } after{*snapshot};
-            Sha256Sink checksum;
-            dump.BackupToFile(file, checksum);
-            manifest.entries.push_back({fileName, table, dump.RowsWritten(), checksum.Size(), checksum.Hex()});
+            const WrittenTableFile written = WriteTableFile(dump, file, form);
+            manifest.entries.push_back({fileName, table, dump.RowsWritten(), written.bytes, written.sha256});
             std::cerr << "backup " << table << " -> " << file << "\n";
+            if (!written.otherFormLeft.empty()) throw std::runtime_error(written.otherFormLeft);
         } catch (const std::exception& e) {
             ++failed;
             std::cerr << "backup " << table << " FAILED: " << e.what() << "\n";

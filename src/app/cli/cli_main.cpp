@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "compression/zstd_script_source.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ const char* kUsage =
 
 int main(int argc, char** argv) {
     using namespace dumpvakt::cli;
+    // Restores and checks read zstd-compressed files as well as plain ones.
+    dumpvakt::InstallZstdDecoding();
     if (argc < 2) {
         std::cerr << kUsage;
         return kExitFailure;

@@ -46,6 +46,8 @@ const char* kRestoreUsage =
     "when its folder's dumpvakt-manifest.tsv lists it, its size and SHA-256 must be as listed,\n"
     "and a dump file (ours, mariadb-dump's or mysqldump's) must have its last line. A damaged or\n"
     "incomplete file is not run at all; a pipe is read once and reported at its end.\n"
+    "A file compressed with zstd (TABLE.sql.zst) is recognised by its first bytes and decoded as\n"
+    "it is read; a regular one is decoded through first, and a damaged or cut one is not run.\n"
     "A failing statement is reported with its file, its first line and the server's message, and\n"
     "the run goes on with the next statement.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <cstdlib>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include "integrity/backup_manifest.h"
 #include "integrity/sha256_sink.h"
 #include "environment/reporter.h"
+#include "compression/zstd_script_source.h"
 #include "ui/default_frame_settings.h"
 #include "ui/image_button.h"
 #include "ui/qt_reporter.h"
@@ -176,6 +179,44 @@ TEST_F(RestoreFormTest, ADamagedOrIncompleteScriptIsShownAndNotRunWhileTheNextOn
     EXPECT_EQ(ids("vare"), "42");
     EXPECT_EQ(ids("users"), "1");
     EXPECT_EQ(window.RestoreDatabase->text(), QStringLiteral("Start SQL-Restore"));
+}
+
+TEST_F(RestoreFormTest, ListsPlainAndCompressedScriptsAndRestoresFromTheNewerForm) {
+    DV_REQUIRE_TEST_SERVER(server);
+    InstallZstdDecoding();
+    ScratchDatabase db(server, "form_restore_zstd");
+    const QString scripts = Folder("kunde/Backup_SQL");
+    for (const char* t : {"orders", "users", "vare"}) WriteScript(scripts, t);
+    // orders only compressed; vare in both forms, the plain one older and without the row.
+    auto compress = [&](const char* t) {
+        const QString plain = scripts + t + ".sql";
+        const std::string command = "zstd -q -f '" + plain.toStdString() + "' -o '" + plain.toStdString() + ".zst'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    };
+    compress("orders");
+    QFile::remove(scripts + "orders.sql");
+    compress("vare");
+    testing::WriteText(scripts + "vare.sql", "DROP TABLE IF EXISTS vare;\nCREATE TABLE vare (id INT);\n");
+    QFile older(scripts + "vare.sql");
+    ASSERT_TRUE(older.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(older.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    older.close();
+    testing::WriteText(scripts + "notes.sql.ZST", "ikkje eit skript");
+    WriteSettingText("SQLBackupFolder", scripts);
+    testing::ConnectShared(server, db.name());
+
+    TSQLRestoreForm window;
+    window.show();
+    QApplication::processEvents();
+    Screenshot(&window, "restore_form_zstd.png");
+    EXPECT_EQ(Items(window.RestoreTables), (QStringList{"orders", "users", "vare"}));
+    window.Button3->click();
+    window.RestoreDatabase->click();
+    EXPECT_EQ(testing::Tables(db.connection()), (QStringList{"orders", "users", "vare"}));
+    auto rows = db.connection().OpenQuery("SELECT COUNT(*) FROM vare", false);
+    ASSERT_TRUE(rows->Next());
+    EXPECT_EQ(std::string(rows->Value(0)), "1") << "the newer, compressed form ran";
+    window.close();
 }
 
 TEST_F(RestoreFormTest, TheFolderLabelOpensThePickerWithoutReloadingTheList) {

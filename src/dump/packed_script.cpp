@@ -1,0 +1,55 @@
+#include "dump/packed_script.h"
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+#include "dump/script_ending.h"
+
+namespace dumpvakt {
+
+namespace {
+ScriptDecoder& InstalledZstdDecoder() {
+    static ScriptDecoder decoder;
+    return decoder;
+}
+}  // namespace
+
+bool StartsZstd(std::string_view head) { return head.starts_with(kZstdMagic); }
+
+ScriptDecoder InstallZstdScriptDecoder(ScriptDecoder decoder) {
+    return std::exchange(InstalledZstdDecoder(), std::move(decoder));
+}
+
+std::unique_ptr<ScriptSource> OpenZstdScript(ScriptSource& packed) {
+    const ScriptDecoder& decoder = InstalledZstdDecoder();
+    if (!decoder) throw PackedScriptError("the file is compressed with zstd, and this program has no zstd decoder");
+    return decoder(packed);
+}
+
+std::size_t FileLookSource::Read(char* dst, std::size_t size) {
+    const std::size_t n = file_.ReadAt(pos_, dst, size);
+    pos_ += n;
+    return n;
+}
+
+PackedScriptCheck CheckPackedScript(const FileScriptSource& file) {
+    FileLookSource packed(file);
+    return CheckPackedScript(packed);
+}
+
+PackedScriptCheck CheckPackedScript(ScriptSource& packed) {
+    PackedScriptCheck check;
+    try {
+        const std::unique_ptr<ScriptSource> text = OpenZstdScript(packed);
+        EndWatchingSource watched(*text);
+        std::vector<char> block(1 << 20);
+        while (const std::size_t n = watched.Read(block.data(), block.size())) check.textSize += n;
+        check.missingEnd = watched.MissingEnd();
+    } catch (const PackedScriptError& e) {
+        check.missingEnd = e.what();
+    }
+    return check;
+}
+
+}  // namespace dumpvakt

@@ -1,0 +1,50 @@
+#include "integrity/table_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "compression/zstd_sink.h"
+#include "dump/dump_output.h"
+#include "dump/replacing_file.h"
+#include "integrity/sha256_sink.h"
+
+namespace dumpvakt {
+
+namespace {
+// The path of the same table's file in the other form.
+std::string OtherFormPath(const std::string& path, TableFileForm form) {
+    if (form == TableFileForm::Plain) return path + ".zst";
+    return path.substr(0, path.size() - (kZstdScriptExtension.size() - kPlainScriptExtension.size()));
+}
+}  // namespace
+
+std::string TableFileName(std::string_view stem, TableFileForm form) {
+    std::string name(stem);
+    name += form == TableFileForm::Zstd ? kZstdScriptExtension : kPlainScriptExtension;
+    return name;
+}
+
+WrittenTableFile WriteTableFile(TDADump& dump, const std::string& path, TableFileForm form) {
+    ReplacingFile file(path);
+    Sha256Sink checksum;
+    TeeSink written(file, checksum);
+    if (form == TableFileForm::Zstd) {
+        ZstdSink packed(written);
+        dump.BackupToSink(packed);
+        packed.Finish();
+    } else {
+        dump.BackupToSink(written);
+    }
+    file.Commit();
+    WrittenTableFile result;
+    result.bytes = checksum.Size();
+    result.sha256 = checksum.Hex();
+    const std::string other = OtherFormPath(path, form);
+    if (::unlink(other.c_str()) != 0 && errno != ENOENT)
+        result.otherFormLeft = "cannot remove " + other + ": " + std::strerror(errno);
+    return result;
+}
+
+}  // namespace dumpvakt
