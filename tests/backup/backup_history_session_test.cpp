@@ -2,7 +2,9 @@
 // third table still lists what it wrote and keeps it as a generation, "SQL_KeepGenerations" says
 // how many stay (0: none is made), what was kept is in the program log while the run log stays as
 // it was, and a history that cannot be made is reported in the run log and leaves the scripts.
+// The restore window brings an earlier run back from its generation folder.
 #include "backup/backup_session.h"
+#include "backup/restore_session.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,10 @@ protected:
             .value_or(BackupManifest{});
     }
     QString ProgramLogText() const { return TheProgramLog().LogLines().join(u'\n'); }
+    static std::string Value(MySqlConnection& c, const std::string& sql, int column) {
+        auto cursor = c.OpenQuery(sql, false);
+        return cursor->Next() ? std::string(cursor->Value(column)) : "<none>";
+    }
 
     BackupSession session_;
 };
@@ -95,6 +101,41 @@ TEST_F(BackupHistorySessionTest, AStoppedRunIsKeptAndTheSettingSaysHowManyRunsSt
     EXPECT_EQ(whole.status, 0);
     for (const ManifestEntry& e : whole.entries)
         EXPECT_EQ(BackupFileFault((scripts + QString::fromStdString(e.file)).toStdString(), &e), "") << e.file;
+}
+
+TEST_F(BackupHistorySessionTest, TheRestoreWindowBringsBackAnEarlierRunFromItsGeneration) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_hist_back");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE ordre (id INT PRIMARY KEY, sum INT)");
+    c.Execute("INSERT INTO ordre SELECT seq, seq * 10 FROM seq_1_to_500");
+    testing::ConnectShared(server, db.name());
+    const QString database = QString::fromStdString(db.name());
+    const QString scripts = Folder("start/" + database + "/Backup_SQL");
+    const QString history = Folder("start/" + database + "/Historikk");
+    WriteSettingText("SQLBackupStartFolder", Folder("start"));
+    WriteSettingText("SQLBackupTablesMark", "1");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    session_.BackupDatabaseClick();
+    const std::string before = Value(c, "CHECKSUM TABLE ordre", 1);
+    const QStringList first = Generations(history);
+    ASSERT_EQ(first.size(), 1);
+
+    // The next night sees half the orders deleted and writes that over Backup_SQL.
+    c.Execute("DELETE FROM ordre WHERE id > 250");
+    session_.BackupDatabaseClick();
+    ASSERT_EQ(Generations(history).size(), 2);
+
+    RestoreSession restore;
+    restore.SetRestoreFolder(history + first[0] + "/");
+    restore.LoadDatabase();
+    ASSERT_EQ(restore.Display().tables, QStringList{"ordre"});
+    restore.SetTicked(0, true);
+    restore.RestoreSQL();
+    EXPECT_EQ(restore.LastRun().restored, 1);
+    EXPECT_EQ(Value(c, "CHECKSUM TABLE ordre", 1), before);
+    EXPECT_EQ(Value(c, "SELECT COUNT(*) FROM ordre", 0), "500");
 }
 
 }  // namespace
