@@ -137,6 +137,9 @@ TEST_F(BackupHistoryTest, EachRunIsKeptAsLinksThatKeepItsBytesAndRetentionRemove
         fs::create_directories(History() / "2026-01-05_000000+0100");
         other.WriteInto((History() / "2026-01-05_000000+0100").string());
     }
+    // A link inside the generation that goes: the link goes, never what it points at.
+    temp_.WriteFile("precious/data.txt", "precious");
+    fs::create_directory_symlink(temp_.path() / "precious", g1 / "lenkje");
     // Left by a run that ended midway (its process is gone), and one being built right now.
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
@@ -162,6 +165,7 @@ TEST_F(BackupHistoryTest, EachRunIsKeptAsLinksThatKeepItsBytesAndRetentionRemove
     EXPECT_TRUE(fs::is_symlink(History() / "2026-01-02_000000+0100"));
     EXPECT_TRUE(fs::exists(outside / "2026-01-01_000000+0100" / kManifestFileName));
     EXPECT_EQ(TempDir::ReadFile(History() / "notat/les meg.txt"), "mine");
+    EXPECT_EQ(TempDir::ReadFile(temp_.path() / "precious/data.txt"), "precious");
     // The script folder holds the newest files, untouched.
     EXPECT_EQ(TempDir::ReadFile(Scripts() / "a.sql"), "night 3 a");
     EXPECT_EQ(TempDir::ReadFile(History() / second.generation / "a.sql"), "night 2 a");
