@@ -184,13 +184,20 @@ TEST_F(BackupHistoryTest, TheNewestGoodGenerationOutlivesLaterFailedRunsAndOneSe
     EXPECT_EQ(Entries(History()), (std::set<std::string>{good.generation, failed[2]}));
     EXPECT_EQ(TempDir::ReadFile(History() / good.generation / "a.sql"), "good");
 
+    // File names as hostile as table names make them: each is kept under its own name.
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {"linje\nskift.sql", "1"}, {"tab\there.sql", "2"}, {"-rf.sql", "3"}, {"æøå @0040.sql.zst", "4"}, {"..sql", "5"}};
+    const HistoryOutcome odd = KeepHistory(Scripts().string(), Run(hostile, "2026-12-12T03:00:00+01:00", 0), 9);
+    ASSERT_TRUE(odd.errors.empty()) << odd.errors.front();
+    for (const auto& [file, content] : hostile) EXPECT_EQ(TempDir::ReadFile(History() / odd.generation / file), content);
+
     // A run that wrote nothing makes no generation but still applies retention; 0 turns it all off.
     BackupManifest nothing;
     nothing.database = "firma";
     EXPECT_TRUE(KeepHistory(Scripts().string(), nothing, 5).generation.empty());
     const HistoryOutcome off = KeepHistory(Scripts().string(), Run({{"a.sql", "x"}}, "2026-12-13T02:00:00+01:00"), 0);
     EXPECT_TRUE(off.generation.empty() && off.removed.empty() && off.errors.empty());
-    EXPECT_EQ(Entries(History()).size(), 2u);
+    EXPECT_EQ(Entries(History()), (std::set<std::string>{good.generation, failed[2], odd.generation}));
 }
 
 // A history folder on another file system (a disk of its own mounted there) takes copies, checked
