@@ -259,8 +259,8 @@ void BackupSession::KeepRunHistory(const QString& database, int keep) {
     auto path = [](const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); };
     const QString history = path(HistoryFolderOf(QFile::encodeName(display_.backupFolder).toStdString()));
     if (!outcome.generation.empty())
-        WriteLog(QStringLiteral("Historikk: filene frå backupen av ") + database + QStringLiteral(" er tekne vare på i ") +
-                 history + path(outcome.generation) +
+        WriteLog(QStringLiteral("Historikk: filene frå backupen av ") + database +
+                 QStringLiteral(" er tekne vare på i ") + history + path(outcome.generation) +
                  (outcome.copied ? QStringLiteral(" (kopierte: filsystemet tek ikkje harde lenkjer)") : QString()));
     for (const std::string& removed : outcome.removed)
         WriteLog(QStringLiteral("Historikk: fjerna den gamle generasjonen ") + history + path(removed));

@@ -44,7 +44,8 @@ public:
         int written = 0;       // files written
         int failed = 0;        // tables the dump writer failed on
         bool stopped = false;  // ended by a stop request
-        bool historyFailed = false;  // its generation could not be kept or old ones not removed
+        // Its generation could not be kept, or old ones not removed.
+        bool historyFailed = false;
         QStringList failedTables;
     };
 

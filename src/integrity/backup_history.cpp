@@ -62,9 +62,7 @@ std::string WithSlash(std::string path) {
     return path;
 }
 
-std::string TemporaryName(const std::string& name) {
-    return kTemporaryPrefix + name + "-" + std::to_string(getpid());
-}
+std::string TemporaryName(const std::string& name) { return kTemporaryPrefix + name + "-" + std::to_string(getpid()); }
 
 // The pid of ".tmp-<generation name>-<pid>"; nullopt for any other name.
 std::optional<long> TemporaryOwner(const std::string& name) {

@@ -32,8 +32,8 @@ bool ValidDate(int year, int month, int day) {
 }
 
 bool Valid(const Fields& f) {
-    return ValidDate(f.year, f.month, f.day) && f.hour < 24 && f.minute < 60 && f.second < 60 &&
-           f.offsetHours <= 14 && f.offsetMinutes < 60;
+    return ValidDate(f.year, f.month, f.day) && f.hour < 24 && f.minute < 60 && f.second < 60 && f.offsetHours <= 14 &&
+           f.offsetMinutes < 60;
 }
 
 }  // namespace
@@ -67,9 +67,8 @@ std::optional<GenerationKey> ParseGenerationName(std::string_view name) {
     Fields f{};
     if (name.size() < 22 || !Digits(name, 0, 4, f.year) || !Is(name, 4, '-') || !Digits(name, 5, 2, f.month) ||
         !Is(name, 7, '-') || !Digits(name, 8, 2, f.day) || !Is(name, 10, '_') || !Digits(name, 11, 2, f.hour) ||
-        !Digits(name, 13, 2, f.minute) || !Digits(name, 15, 2, f.second) ||
-        !(Is(name, 17, '+') || Is(name, 17, '-')) || !Digits(name, 18, 2, f.offsetHours) ||
-        !Digits(name, 20, 2, f.offsetMinutes))
+        !Digits(name, 13, 2, f.minute) || !Digits(name, 15, 2, f.second) || !(Is(name, 17, '+') || Is(name, 17, '-')) ||
+        !Digits(name, 18, 2, f.offsetHours) || !Digits(name, 20, 2, f.offsetMinutes))
         return std::nullopt;
     if (!Valid(f)) return std::nullopt;
     f.negative = name[17] == '-';

@@ -3,15 +3,14 @@
 // how many stay (0: none is made), what was kept is in the program log while the run log stays as
 // it was, and a history that cannot be made is reported in the run log and leaves the scripts.
 // The restore window brings an earlier run back from its generation folder.
-#include "backup/backup_session.h"
-#include "backup/restore_session.h"
-
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
+#include "backup/backup_session.h"
+#include "backup/restore_session.h"
 #include "backup_fixture.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/file_check.h"

@@ -5,9 +5,10 @@
 // never touches what it did not make (foreign folders, symbolic links, other databases'
 // generations) and clears folders of runs that ended midway. Faults: a full history disk and a
 // read-only one leave the script folder as it was.
-#include <gtest/gtest.h>
+#include "integrity/backup_history.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -20,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "integrity/backup_history.h"
 #include "integrity/generation_name.h"
 #include "integrity/sha256_sink.h"
 #include "small_disk.h"
@@ -46,9 +46,9 @@ TEST(GenerationName, IsTheRunStartWithItsOffsetAndOrdersByTheMoment) {
     for (const char* bad : {"", "2026-12-13 02:15:00+01:00", "2026-13-13T02:15:00+01:00", "2026-02-29T02:15:00+01:00",
                             "2026-12-13T02:15:00Z"})
         EXPECT_FALSE(GenerationNameOf(bad)) << bad;
-    for (const char* bad : {"2026-12-13_021500", "2026-12-13_021500+0100-1", "2026-12-13_021500+0100-02",
-                            "2026-12-13_021500+0100x", "2026-12-13_251500+0100", "notes", ".tmp-2026-12-13_021500+0100-7",
-                            "2026-12-13_021500+0100-"})
+    for (const char* bad :
+         {"2026-12-13_021500", "2026-12-13_021500+0100-1", "2026-12-13_021500+0100-02", "2026-12-13_021500+0100x",
+          "2026-12-13_251500+0100", "notes", ".tmp-2026-12-13_021500+0100-7", "2026-12-13_021500+0100-"})
         EXPECT_FALSE(ParseGenerationName(bad)) << bad;
 
     // The autumn night: 02:50 summer time comes before 02:10 winter time, though its text sorts after.
@@ -100,15 +100,15 @@ protected:
 };
 
 TEST_F(BackupHistoryTest, EachRunIsKeptAsLinksThatKeepItsBytesAndRetentionRemovesOnlyTheOldest) {
-    const HistoryOutcome first = KeepHistory(Scripts().string(), Run({{"a.sql", "night 1 a"}, {"b.sql.zst", "night 1 b"}},
-                                                                     "2026-12-10T02:15:00+01:00"),
-                                             2);
+    const HistoryOutcome first = KeepHistory(
+        Scripts().string(), Run({{"a.sql", "night 1 a"}, {"b.sql.zst", "night 1 b"}}, "2026-12-10T02:15:00+01:00"), 2);
     EXPECT_TRUE(first.errors.empty()) << first.errors.front();
     EXPECT_EQ(first.generation, "2026-12-10_021500+0100");
     EXPECT_FALSE(first.copied);
     const fs::path g1 = History() / first.generation;
     EXPECT_EQ(Entries(g1), (std::set<std::string>{"a.sql", "b.sql.zst", kManifestFileName}));
-    struct stat kept {}, current {};
+    struct stat kept {
+    }, current{};
     ASSERT_EQ(::stat((g1 / "a.sql").c_str(), &kept), 0);
     ASSERT_EQ(::stat((Scripts() / "a.sql").c_str(), &current), 0);
     EXPECT_EQ(kept.st_ino, current.st_ino);  // a hard link, no copy
@@ -173,7 +173,8 @@ TEST_F(BackupHistoryTest, EachRunIsKeptAsLinksThatKeepItsBytesAndRetentionRemove
 
 TEST_F(BackupHistoryTest, TheNewestGoodGenerationOutlivesLaterFailedRunsAndOneSecondGetsTwoNames) {
     KeepHistory(Scripts().string(), Run({{"a.sql", "old good"}}, "2026-12-09T02:00:00+01:00", 0), 1);
-    const HistoryOutcome good = KeepHistory(Scripts().string(), Run({{"a.sql", "good"}}, "2026-12-10T02:00:00+01:00", 0), 1);
+    const HistoryOutcome good =
+        KeepHistory(Scripts().string(), Run({{"a.sql", "good"}}, "2026-12-10T02:00:00+01:00", 0), 1);
     EXPECT_EQ(good.removed.size(), 1u);
     std::vector<std::string> failed;
     for (const char* start : {"2026-12-11T02:00:00+01:00", "2026-12-12T02:00:00+01:00", "2026-12-12T02:00:00+01:00"})
@@ -185,11 +186,15 @@ TEST_F(BackupHistoryTest, TheNewestGoodGenerationOutlivesLaterFailedRunsAndOneSe
     EXPECT_EQ(TempDir::ReadFile(History() / good.generation / "a.sql"), "good");
 
     // File names as hostile as table names make them: each is kept under its own name.
-    const std::vector<std::pair<std::string, std::string>> hostile = {
-        {"linje\nskift.sql", "1"}, {"tab\there.sql", "2"}, {"-rf.sql", "3"}, {"æøå @0040.sql.zst", "4"}, {"..sql", "5"}};
+    const std::vector<std::pair<std::string, std::string>> hostile = {{"linje\nskift.sql", "1"},
+                                                                      {"tab\there.sql", "2"},
+                                                                      {"-rf.sql", "3"},
+                                                                      {"æøå @0040.sql.zst", "4"},
+                                                                      {"..sql", "5"}};
     const HistoryOutcome odd = KeepHistory(Scripts().string(), Run(hostile, "2026-12-12T03:00:00+01:00", 0), 9);
     ASSERT_TRUE(odd.errors.empty()) << odd.errors.front();
-    for (const auto& [file, content] : hostile) EXPECT_EQ(TempDir::ReadFile(History() / odd.generation / file), content);
+    for (const auto& [file, content] : hostile)
+        EXPECT_EQ(TempDir::ReadFile(History() / odd.generation / file), content);
 
     // A run that wrote nothing makes no generation but still applies retention; 0 turns it all off.
     BackupManifest nothing;
@@ -209,11 +214,13 @@ TEST_F(BackupHistoryTest, AnotherFileSystemGetsCopiesAndAFullOrReadOnlyOneFailsL
     testing::SmallDisk disk(History(), "1m");
     if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
 
-    const HistoryOutcome copied = KeepHistory(Scripts().string(), Run({{"a.sql", big}}, "2026-12-10T02:00:00+01:00"), 7);
+    const HistoryOutcome copied =
+        KeepHistory(Scripts().string(), Run({{"a.sql", big}}, "2026-12-10T02:00:00+01:00"), 7);
     EXPECT_TRUE(copied.errors.empty()) << copied.errors.front();
     EXPECT_TRUE(copied.copied);
     EXPECT_EQ(TempDir::ReadFile(History() / copied.generation / "a.sql"), big);
-    struct stat original {}, copy {};
+    struct stat original {
+    }, copy{};
     ASSERT_EQ(::stat((Scripts() / "a.sql").c_str(), &original), 0);
     ASSERT_EQ(::stat((History() / copied.generation / "a.sql").c_str(), &copy), 0);
     EXPECT_EQ(copy.st_mode, original.st_mode);

@@ -82,7 +82,8 @@ bool KeepRunHistory(const std::string& dir, const BackupManifest& manifest, unsi
     if (!outcome.generation.empty())
         std::cerr << "history: kept this run as " << history << outcome.generation
                   << (outcome.copied ? " (copied: the file system takes no hard links here)" : "") << "\n";
-    for (const std::string& name : outcome.removed) std::cerr << "history: removed the old generation " << history << name << "\n";
+    for (const std::string& name : outcome.removed)
+        std::cerr << "history: removed the old generation " << history << name << "\n";
     for (const std::string& name : outcome.leftovers)
         std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
     for (const std::string& error : outcome.errors) std::cerr << "dumpvakt-cli backup: history: " << error << "\n";

@@ -72,7 +72,8 @@ protected:
     std::map<std::string, std::string> Restored(const TestServer& server, const fs::path& generation) {
         ScratchDatabase target(server, "cli_hist_restore");
         std::string files;
-        for (const ManifestEntry& e : ManifestIn(generation).entries) files += " '" + (generation / e.file).string() + "'";
+        for (const ManifestEntry& e : ManifestIn(generation).entries)
+            files += " '" + (generation / e.file).string() + "'";
         const CliRun run = RunCli("restore " + Connection(server, target.name()) + files);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         return Checksums(target.connection());
@@ -93,7 +94,8 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
     // Night 1, 2 and 3, each with other data; what each night saw.
     std::vector<std::map<std::string, std::string>> nights;
     auto night = [&](int n, const std::string& options) {
-        db.connection().Execute("INSERT INTO kunde VALUES (" + std::to_string(n) + ", 'Kunde " + std::to_string(n) + "')");
+        db.connection().Execute("INSERT INTO kunde VALUES (" + std::to_string(n) + ", 'Kunde " + std::to_string(n) +
+                                "')");
         db.connection().Execute("UPDATE ordre SET sum = sum + 1");
         db.connection().Execute("INSERT INTO ordre VALUES (" + std::to_string(n) + ", 1, 10)");
         if (n == 3) db.connection().Execute("DELETE FROM kunde WHERE id = 1");  // half the customers gone
@@ -110,7 +112,8 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
     ASSERT_EQ(run.exitCode, 0) << run.output;
     std::vector<std::string> generations = Generations(history);
     ASSERT_EQ(generations.size(), 1u) << run.output;
-    EXPECT_NE(run.output.find("history: kept this run as " + history.string() + "/" + generations[0]), std::string::npos)
+    EXPECT_NE(run.output.find("history: kept this run as " + history.string() + "/" + generations[0]),
+              std::string::npos)
         << run.output;
     const std::string first = generations[0];
     EXPECT_EQ(Entries(history / first), (std::set<std::string>{"kunde.sql", "ordre.sql", kManifestFileName}));
@@ -129,7 +132,8 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
     dir.WriteFile("Historikk/mine/notes.txt", "keep");
     fs::create_directories(dir.path() / "elsewhere");
     fs::copy(history / first, dir.path() / "elsewhere" / "2020-01-01_000000+0100", fs::copy_options::recursive);
-    fs::create_directory_symlink(dir.path() / "elsewhere" / "2020-01-01_000000+0100", history / "2020-01-01_000000+0100");
+    fs::create_directory_symlink(dir.path() / "elsewhere" / "2020-01-01_000000+0100",
+                                 history / "2020-01-01_000000+0100");
     const pid_t gone = fork();
     if (gone == 0) _exit(0);
     waitpid(gone, nullptr, 0);
@@ -141,9 +145,11 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
     generations = Generations(history);
     ASSERT_EQ(generations.size(), 2u) << run.output;
     EXPECT_NE(generations[0], first);
-    EXPECT_NE(run.output.find("history: removed the old generation " + history.string() + "/" + first), std::string::npos)
+    EXPECT_NE(run.output.find("history: removed the old generation " + history.string() + "/" + first),
+              std::string::npos)
         << run.output;
-    EXPECT_EQ(Entries(history), (std::set<std::string>{generations[0], generations[1], "mine", "2020-01-01_000000+0100"}));
+    EXPECT_EQ(Entries(history),
+              (std::set<std::string>{generations[0], generations[1], "mine", "2020-01-01_000000+0100"}));
     EXPECT_TRUE(fs::is_symlink(history / "2020-01-01_000000+0100"));
     EXPECT_EQ(Entries(dir.path() / "elsewhere" / "2020-01-01_000000+0100"),
               (std::set<std::string>{"kunde.sql", "ordre.sql", kManifestFileName}));
@@ -170,8 +176,8 @@ TEST_F(CliHistoryTest, TheNewestGoodRunOutlivesFailedOnesAndAFullHistoryDiskGive
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     TempDir dir;
     const fs::path history = dir.path() / "Historikk";
-    const std::string backup = "backup " + Connection(server, db.name()) + " --dir '" + (dir.path() / "firma").string() +
-                               "' --keep-generations 1";
+    const std::string backup = "backup " + Connection(server, db.name()) + " --dir '" +
+                               (dir.path() / "firma").string() + "' --keep-generations 1";
 
     CliRun run = RunCli(backup);
     ASSERT_EQ(run.exitCode, 0) << run.output;

@@ -5,12 +5,10 @@
 // nights after it. A history the run cannot write (a read-only disk) makes the status 2 and leaves
 // Backup_SQL whole.
 #include <gtest/gtest.h>
-
 #include <sys/mount.h>
 #include <unistd.h>
 
 #include <QString>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -61,27 +59,29 @@ protected:
     void Prepare(const testing::TestServer& server, ScratchDatabase& db, int keep) {
         db.admin().Execute("CREATE USER '" + user_ + "'@'%' IDENTIFIED BY 'pw-" + user_ + "'");
         const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
-        const std::string load = "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults -h " + server.host +
-                                 " -P " + std::to_string(server.port) + " -u " + Quoted(server.user) +
-                                 " --init-command=" +
-                                 Quoted("SET @logon_user='" + user_ + "', @admin_email='" + kAdminEmail + "'") + " " +
-                                 Quoted(db.name()) + " < " +
-                                 Quoted(std::string(source ? source : ".") + "/scripts/demo-suite-database.sql");
+        const std::string load =
+            "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults -h " + server.host + " -P " +
+            std::to_string(server.port) + " -u " + Quoted(server.user) +
+            " --init-command=" + Quoted("SET @logon_user='" + user_ + "', @admin_email='" + kAdminEmail + "'") + " " +
+            Quoted(db.name()) + " < " + Quoted(std::string(source ? source : ".") + "/scripts/demo-suite-database.sql");
         ASSERT_EQ(RunShell(load), 0);
         db.connection().Execute("CREATE TABLE kassa (id INT PRIMARY KEY, sum DECIMAL(10,2))");
         const std::string d = testing::QuoteIdentifier(db.name());
         for (const std::string& table : db.connection().TableNames()) {
-            const std::string rights = table == "users" ? "SELECT, UPDATE" : table == "kassa" ? "SELECT, INSERT" : "SELECT";
+            const std::string rights = table == "users"   ? "SELECT, UPDATE"
+                                       : table == "kassa" ? "SELECT, INSERT"
+                                                          : "SELECT";
             db.admin().Execute("GRANT " + rights + " ON " + d + "." + testing::QuoteIdentifier(table) + " TO '" +
                                user_ + "'@'%'");
         }
         const std::string serverText = server.host + ":" + std::to_string(server.port);
         const std::string userFile = serverText + "_" + db.name() + "_" + user_ + ".ini";
-        temp_.WriteFile("appdata/Vindhaug/etc/vindhaug.ini",
-                        "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonInifile=" + userFile +
-                            "\r\nLogonMethod=1\r\nautologon=1\r\nLogToFile=1\r\n[FIRMA_SQL]\r\nServername=" + serverText +
-                            "\r\nDatabase=" + db.name() + "\r\nUserName=" + user_ + "\r\nPassword=" +
-                            ScrambleText(QString::fromStdString("pw-" + user_)).toStdString() + "\r\n");
+        temp_.WriteFile(
+            "appdata/Vindhaug/etc/vindhaug.ini",
+            "[STANDARD]\r\nUseLogonIniFile=1\r\nLogonInifile=" + userFile +
+                "\r\nLogonMethod=1\r\nautologon=1\r\nLogToFile=1\r\n[FIRMA_SQL]\r\nServername=" + serverText +
+                "\r\nDatabase=" + db.name() + "\r\nUserName=" + user_ +
+                "\r\nPassword=" + ScrambleText(QString::fromStdString("pw-" + user_)).toStdString() + "\r\n");
         temp_.WriteFile("appdata/Vindhaug/etc/" + userFile,
                         "[STANDARD]\r\nautologon=1\r\nLogToFile=1\r\nAdministratorEmails=" + std::string(kAdminEmail) +
                             "\r\nSQLBackupStartFolder=" + temp_.folder() + "backup/\r\nSQL_AutoCreateFolders=1\r\n" +
@@ -93,10 +93,10 @@ protected:
     }
 
     int RunAuto() {
-        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-                        Quoted(temp_.folder() + "appdata") + " HOME=" + Quoted(temp_.folder() + "work") +
-                        " QT_QPA_PLATFORM=offscreen timeout 300 " + Quoted(DUMPVAKT_PATH) + " auto > /dev/null 2> " +
-                        Quoted(temp_.folder() + "errors.txt"));
+        return RunShell("cd " + Quoted(temp_.folder() + "work") +
+                        " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" + Quoted(temp_.folder() + "appdata") +
+                        " HOME=" + Quoted(temp_.folder() + "work") + " QT_QPA_PLATFORM=offscreen timeout 300 " +
+                        Quoted(DUMPVAKT_PATH) + " auto > /dev/null 2> " + Quoted(temp_.folder() + "errors.txt"));
     }
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
 
