@@ -107,6 +107,8 @@ find "$folder/Backup_SQL" -type f -printf '     %f  %s bytes\n' 2>/dev/null | so
 documents=$(find "$folder/Backup_BLOB" -type f 2>/dev/null | wc -l)
 echo "   Backup_BLOB/ ($documents documents, dated with their creation date; the first ten):"
 find "$folder/Backup_BLOB" -type f -printf '     %TY-%Tm-%Td %TH:%TM  %f\n' 2>/dev/null | sort -k3 -n | sed -n 1,10p
+echo "   Historikk/ (each run's scripts and manifest, kept as hard links; SQL_KeepGenerations, default 7):"
+find "$folder/Historikk" -mindepth 1 -maxdepth 1 -type d ! -name '.*' -printf '     %f\n' 2>/dev/null | sort
 echo
 echo "== The run log $run_log"
 if [ -f "$run_log" ]; then

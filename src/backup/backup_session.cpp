@@ -2,6 +2,7 @@
 
 #include "backup/administrator_addresses.h"
 #include "backup/backup_folders.h"
+#include "backup/backup_settings.h"
 #include "backup/file_name_component.h"
 #include "backup/run_report_mail.h"
 #include "backup/saved_table_marks.h"
@@ -151,6 +152,8 @@ void BackupSession::BackupSQL() {
     ReturnToShownDatabase();
     tableDump_.SetConnection(SharedConnection());
     SetTriggerOption(tableDump_);
+    // Read now: "Avslutt" during the run makes the settings read empty.
+    const int keepGenerations = ReadKeepGenerations();
     const QString database = CurrentDatabaseName();
     const QString host = ServerHost();
     log_.Log(QStringLiteral(" Startar backup av databasen ") + database + QStringLiteral(" på ") + host);
@@ -174,8 +177,8 @@ void BackupSession::BackupSQL() {
         Changed(kBarChanged);
     }
     // Last, the list of what this run wrote; a stopped run or a failed table makes its status 2.
-    // A run that touched no file leaves the folder's manifest as it was; a stop press during the
-    // run has ended it already (its snapshot had to end at once) and leaves none.
+    // A run that touched no file leaves the folder's manifest as it was. Then the files are kept
+    // as a generation in the history beside the folder.
     if (run_ && run_->TouchedFiles()) {
         try {
             const bool whole = !lastRun_.stopped && lastRun_.failed == 0 && lastRun_.written == lastRun_.ticked;
@@ -185,6 +188,7 @@ void BackupSession::BackupSQL() {
             RecordTableFailure(QString::fromUtf8(kManifestFileName), e);
         }
     }
+    KeepRunHistory(database, keepGenerations);
     log_.Log(QStringLiteral("Backup av databasen ") + database + QStringLiteral(" på ") + host +
              QStringLiteral(" er ferdig"));
     EndRun();
@@ -252,6 +256,35 @@ void BackupSession::RecordTableFailure(const QString& table, const std::exceptio
         WriteLog(line);
 }
 
+// The run's files as a generation in the history beside the script folder, and retention. What
+// was kept and removed goes to the program log, so the run log of a good run stays as it was. A
+// failure there never touches the script folder; it goes to the run log too, is reported like a
+// table's and makes an unattended run end with 2.
+void BackupSession::KeepRunHistory(const QString& database, int keep) {
+    if (!run_ || keep <= 0) return;
+    const HistoryOutcome outcome = run_->KeepInHistory(database, static_cast<unsigned>(keep));
+    auto path = [](const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); };
+    const QString history = path(HistoryFolderOf(QFile::encodeName(display_.backupFolder).toStdString()));
+    if (!outcome.generation.empty())
+        WriteLog(QStringLiteral("Historikk: filene frå backupen av ") + database +
+                 QStringLiteral(" er tekne vare på i ") + history + path(outcome.generation) +
+                 (outcome.copied ? QStringLiteral(" (kopierte: filsystemet tek ikkje harde lenkjer)") : QString()));
+    for (const std::string& removed : outcome.removed)
+        WriteLog(QStringLiteral("Historikk: fjerna den gamle generasjonen ") + history + path(removed));
+    for (const std::string& leftover : outcome.leftovers)
+        WriteLog(QStringLiteral("Historikk: fjerna ") + history + path(leftover) +
+                 QStringLiteral(", att etter ein backup som vart avbroten"));
+    for (const std::string& error : outcome.errors) {
+        lastRun_.historyFailed = true;
+        const QString line = QStringLiteral("FEIL: Historikk: ") + QString::fromUtf8(error.c_str());
+        log_.Log(line);
+        if (CurrentReporter().Unattended())
+            CurrentReporter().ShowMessage(line);
+        else
+            WriteLog(line);
+    }
+}
+
 void BackupSession::LogFailureSummary() {
     if (lastRun_.failed == 0) return;
     const QString line = QStringLiteral("FEIL: ") + QString::number(lastRun_.failed) + QStringLiteral(" av ") +
@@ -271,8 +304,9 @@ void BackupSession::BackupDatabaseClick() {
     } else {
         backupStopped_ = true;
         // A press during a run runs inside it: its snapshot ends now, before the document export
-        // below can read or write anything. The run stops after its current table.
-        run_.reset();
+        // below can read or write anything. The run stops after its current table and still
+        // writes the manifest of the files it wrote and keeps them in the history.
+        if (run_) run_->EndSnapshot();
     }
     display_.logFileButtonEnabled = false;
     Changed(kButtonsChanged);
@@ -391,7 +425,8 @@ int BackupSession::AutomaticDatabaseRun() {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));
         EndRun();
     }
-    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failed > 0 || lastRun_.written < lastRun_.ticked)
+    if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failed > 0 || lastRun_.written < lastRun_.ticked ||
+        lastRun_.historyFailed)
         status = 2;
 
     try {

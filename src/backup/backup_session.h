@@ -44,6 +44,8 @@ public:
         int written = 0;       // files written
         int failed = 0;        // tables the dump writer failed on
         bool stopped = false;  // ended by a stop request
+        // Its generation could not be kept, or old ones not removed.
+        bool historyFailed = false;
         QStringList failedTables;
     };
 
@@ -93,8 +95,9 @@ public:
     // with the setting "SQL_AutoAllDatabases", every database of the list in turn, each with its
     // own folders, document export and run log. Never waits and never throws: an error ends the
     // part it happened in, is reported and counts as a failure. The exit status: 0 every ticked
-    // table and every document written; 2 a table or a document failed, no table was ticked or
-    // the run log could not be saved.
+    // table and every document written; 2 a table or a document failed, no table was ticked, the
+    // run's generation could not be kept (or old ones not removed) or the run log could not be
+    // saved.
     int AutomaticRun();
     // Whether the program runs unattended ("auto" as its first argument).
     static bool AutomaticMode();
@@ -114,6 +117,7 @@ private:
     bool BackupOneTable(int index);
     void ReturnToShownDatabase();
     void RecordTableFailure(const QString& table, const std::exception& error);
+    void KeepRunHistory(const QString& database, int keep);
     void LogFailureSummary();
     int AutomaticDatabaseRun();
     QStringList TickedTables() const;

@@ -10,6 +10,8 @@ const QString kStartFolder = QStringLiteral("SQLBackupStartFolder");
 const QString kAutoCreateFolders = QStringLiteral("SQL_AutoCreateFolders");
 const QString kNoBlobs = QStringLiteral("SQL_NoBlobs");
 const QString kContinueWithBlobs = QStringLiteral("SQL_ContinueWithBlobs");
+const QString kKeepGenerations = QStringLiteral("SQL_KeepGenerations");
+constexpr int kDefaultKeepGenerations = 7;
 
 }  // namespace
 
@@ -29,6 +31,13 @@ void WriteBackupSettings(const BackupSettings& settings) {
     WriteSettingBool(kNoBlobs, settings.NoBlobs);
     WriteSettingBool(kContinueWithBlobs, settings.ContinueWithBlobs);
     WriteSettingText(kStartFolder, FolderWithSeparator(settings.StartFolder));
+}
+
+int ReadKeepGenerations() {
+    bool number = false;
+    const int keep = ReadSettingText(kKeepGenerations).trimmed().toInt(&number);
+    if (!number) return kDefaultKeepGenerations;
+    return keep < 0 ? 0 : keep;
 }
 
 QString FolderWithSeparator(const QString& folder) {

@@ -69,6 +69,23 @@ void TableBackupRun::WriteManifest(const QString& database, const QString& serve
     manifest_.runEnd = IsoLocalTime(std::time(nullptr));
     manifest_.status = status;
     manifest_.WriteInto(folder_);
+    manifestWritten_ = true;
+}
+
+void TableBackupRun::EndSnapshot() {
+    try {
+        snapshot_.Finish();
+    } catch (const std::exception& e) {
+        // The connection is gone, and the transaction with it.
+        log_.Log(QString::fromUtf8(e.what()));
+    }
+}
+
+HistoryOutcome TableBackupRun::KeepInHistory(const QString& database, unsigned keep) const {
+    if (manifestWritten_) return KeepHistory(folder_, manifest_, keep);
+    BackupManifest nothingKept;
+    nothingKept.database = database.toStdString();
+    return KeepHistory(folder_, nothingKept, keep);
 }
 
 }  // namespace dumpvakt

@@ -7,6 +7,9 @@
 // it last as the folder's manifest (integrity/backup_manifest.h); the manifest of an earlier run
 // is removed before the run's first file is written, so it never vouches for new files.
 //
+// After the manifest, the run's files are kept as a generation in the history beside the folder,
+// and the oldest generations beyond the number to keep are removed (integrity/backup_history.h).
+//
 // Created when the run starts and destroyed when it ends on any path (done, failed, stopped,
 // quit); the destructor ends the snapshot with COMMIT, so the document export that may follow
 // never runs inside it.
@@ -21,6 +24,7 @@
 #include "dump/consistent_snapshot.h"
 #include "dump/dump_connection.h"
 #include "dump/file_name_component.h"
+#include "integrity/backup_history.h"
 #include "integrity/backup_manifest.h"
 
 namespace dumpvakt {
@@ -45,11 +49,18 @@ public:
     void Written(const QString& table, const QString& fileName, unsigned long long rows, const WrittenTableFile& file);
     // Writes the manifest of the files written so far; throws std::system_error when it cannot.
     void WriteManifest(const QString& database, const QString& server, const QString& serverVersion, int status);
+    // Ends the snapshot at once (a stop request: what follows the run must not read inside it);
+    // the run may still write its manifest and keep its generation.
+    void EndSnapshot();
+    // Keeps the files of the manifest written last as a generation and applies retention with
+    // `keep` generations of `database`; with no manifest written only retention runs.
+    HistoryOutcome KeepInHistory(const QString& database, unsigned keep) const;
 
 private:
     std::string folder_;
     std::string snapshotStart_;
     bool touched_ = false;
+    bool manifestWritten_ = false;
     RunLog& log_;
     RunFileNames fileNames_;
     ConsistentSnapshot snapshot_;

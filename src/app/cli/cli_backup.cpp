@@ -8,7 +8,10 @@
 // an earlier run is removed before the first file is replaced, so it never vouches for new files.
 // With --zstd each file is DIR/T.sql.zst, a zstd stream (integrity/table_file.h); writing one form
 // of a table's file removes the other.
+// With --keep-generations N the run's files are also kept as a generation in Historikk/ beside DIR,
+// and the oldest generations beyond N are removed (integrity/backup_history.h).
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -28,6 +31,7 @@
 #include "dump/my_dump.h"
 #include "dump/dump_header.h"
 #include "dump/name_quoting.h"
+#include "integrity/backup_history.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/table_file.h"
 
@@ -38,7 +42,7 @@ namespace {
 const char* kBackupUsage =
     "Usage: dumpvakt-cli backup --user USER --database DB [--host HOST] [--port PORT]\n"
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--zstd]\n"
-    "                           [--compress]\n"
+    "                           [--compress] [--keep-generations N]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
@@ -51,7 +55,44 @@ const char* kBackupUsage =
     "  --table TABLE      a table or view to write; may be repeated\n"
     "  --dir DIR          the folder for the files (required)\n"
     "  --skip-triggers    leave the tables' triggers out of the files\n"
-    "  --zstd             write each file compressed with zstd, as TABLE.sql.zst\n";
+    "  --zstd             write each file compressed with zstd, as TABLE.sql.zst\n"
+    "  --keep-generations N\n"
+    "                     also keep this run's files and manifest as a generation in the folder\n"
+    "                     Historikk/ beside DIR (named by the run's start, e.g.\n"
+    "                     Historikk/2026-12-13_021500+0100) and remove the oldest generations of\n"
+    "                     the database beyond N; the newest whose run ended with status 0 is always\n"
+    "                     kept. 0, like leaving the option out, keeps no history. A generation that\n"
+    "                     cannot be made or removed makes the exit status 2.\n";
+
+constexpr unsigned kMaxKeptGenerations = 100000;
+
+// The number of --keep-generations; 0 when it is not given.
+unsigned KeptGenerations(const ParsedOptions& options) {
+    if (!options.Has("keep-generations")) return 0;
+    const std::string text = options.Value("keep-generations");
+    unsigned value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > kMaxKeptGenerations)
+        throw UsageError("--keep-generations must be a number from 0 to " + std::to_string(kMaxKeptGenerations) +
+                         ", not \"" + text + "\"");
+    return value;
+}
+
+// Keeps the run as a generation and applies retention; what happened goes to standard error.
+// False when some of it failed.
+bool KeepRunHistory(const std::string& dir, const BackupManifest& manifest, unsigned keep) {
+    const HistoryOutcome outcome = KeepHistory(dir, manifest, keep);
+    const std::string history = HistoryFolderOf(dir);
+    if (!outcome.generation.empty())
+        std::cerr << "history: kept this run as " << history << outcome.generation
+                  << (outcome.copied ? " (copied: the file system takes no hard links here)" : "") << "\n";
+    for (const std::string& name : outcome.removed)
+        std::cerr << "history: removed the old generation " << history << name << "\n";
+    for (const std::string& name : outcome.leftovers)
+        std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
+    for (const std::string& error : outcome.errors) std::cerr << "dumpvakt-cli backup: history: " << error << "\n";
+    return outcome.errors.empty();
+}
 
 // The table as one identifier for the dump's table list: plain when it needs no quotes, otherwise
 // in backticks (so a dot or a quote in the name stays part of it).
@@ -78,11 +119,13 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"dir"});
     specs.push_back({"skip-triggers", false});
     specs.push_back({"zstd", false});
+    specs.push_back({"keep-generations"});
     ConnectionArguments connectionArguments;
     std::vector<std::string> tables;
     std::string dir;
     bool skipTriggers = false;
     TableFileForm form = TableFileForm::Plain;
+    unsigned keepGenerations = 0;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -97,6 +140,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         dir = options.Value("dir");
         skipTriggers = options.Has("skip-triggers");
         if (options.Has("zstd")) form = TableFileForm::Zstd;
+        keepGenerations = KeptGenerations(options);
         if (dir.empty()) throw UsageError("--dir is required");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
@@ -185,6 +229,9 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         std::cerr << "dumpvakt-cli backup: cannot write the manifest: " << e.what() << "\n";
         return kExitPartial;
     }
+    // The manifest is in place: the run's files can now be kept as a generation. A failure there
+    // leaves DIR as it is and makes the status 2.
+    if (keepGenerations > 0 && !KeepRunHistory(dir, manifest, keepGenerations)) return kExitPartial;
     return manifest.status;
 }
 
