@@ -15,6 +15,25 @@
 
 namespace dumpvakt {
 
+// Makes a running script known to its dump component for BreakRestore while it runs.
+class RunningScript {
+public:
+    RunningScript(TDADump& dump, TMyScript& script) : dump_(dump) {
+        std::lock_guard lock(dump_.runningLock_);
+        dump_.running_ = &script;
+        if (dump_.breakRequested_) script.BreakExec();
+    }
+    ~RunningScript() {
+        std::lock_guard lock(dump_.runningLock_);
+        dump_.running_ = nullptr;
+    }
+    RunningScript(const RunningScript&) = delete;
+    RunningScript& operator=(const RunningScript&) = delete;
+
+private:
+    TDADump& dump_;
+};
+
 namespace {
 
 void PrepareScript(TDADump& dump, TMyScript& script) {
@@ -35,6 +54,7 @@ bool RunGuarded(TDADump& dump, DumpConnection& connection, ScriptSource& source,
     ScriptSessionGuard guard(connection);
     TMyScript script(connection);
     PrepareScript(dump, script);
+    RunningScript running(dump, script);
     return script.ExecuteStream(source, size);
 }
 
@@ -56,6 +76,12 @@ std::string MissingStreamEnd(std::istream& stream, std::uint64_t size) {
 }
 
 }  // namespace
+
+void TDADump::BreakRestore() {
+    std::lock_guard lock(runningLock_);
+    breakRequested_ = true;
+    if (running_) running_->BreakExec();
+}
 
 void TDADump::RestoreFromFile(const std::string& fileName) {
     RequireConnection(*this);

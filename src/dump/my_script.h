@@ -69,6 +69,15 @@ public:
     // Asks a running script to end after the statement being executed. Safe from another thread.
     void BreakExec();
 
+    // For a caller that cuts the script itself and hands statements over one at a time (a
+    // connection of a restore shared among several): runs one statement exactly as a run would,
+    // INSERT grouping and error handling included. False when the run is to end quietly
+    // (eaAbort). EndGroup commits the open group and puts autocommit back (also done when the
+    // object goes).
+    bool ExecuteOne(std::string_view sql, bool hadByteOrderMark);
+    void EndGroup();
+    ~TMyScript() { CloseGroup(); }
+
 private:
     bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
     // False when the run is to end quietly (eaAbort).

@@ -269,13 +269,15 @@ TEST(CliRestore, AConnectionLostInAFileEndsItWithOneReportAndTheNextFileConnects
         const char* name;
         int signal;
     };
-    for (const Case& c : {Case{"the server dies", SIGUSR1}, Case{"the server falls silent", SIGUSR2}}) {
-        SCOPED_TRACE(c.name);
+    // On one connection, and with the rows spread over two more.
+    for (const Case& c : {Case{"the server dies", SIGUSR1}, Case{"the server falls silent", SIGUSR2}})
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string(c.name) + ", --jobs " + jobs);
         ScratchDatabase db(server, "cli_lost");
         FaultProxy proxy(server.port);
         auto running = std::async(std::launch::async, [&] {
             return RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name(), proxy.port()) +
-                              " --net-timeout 3 " + slowFile + " " + nextFile);
+                              " --net-timeout 3 --jobs " + jobs + " " + slowFile + " " + nextFile);
         });
         // Once the file is under way, the fault.
         for (int i = 0; i < 1200; ++i) {
