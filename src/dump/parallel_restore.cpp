@@ -138,7 +138,7 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                 }
                 if (!scanner.NextStatement(statement)) break;
                 if (statement.skip || IsTableLockStatement(statement.text)) continue;
-                if (IsInsertStatement(statement.text)) {
+                if (IsRowsInsertStatement(statement.text)) {
                     Push(std::string(statement.text));
                     rowsInFile = rowsPending = true;
                     continue;

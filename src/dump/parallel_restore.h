@@ -1,6 +1,7 @@
 // ParallelRestore: runs script files one after the other, with the INSERT statements of each file
-// spread over several connections of their own ("workers"); everything else runs on the lead
-// connection the caller gives, in the file's order.
+// that bring their rows with them (IsRowsInsertStatement: a dump's rows) spread over several
+// connections of their own ("workers"); everything else runs on the lead connection the caller
+// gives, in the file's order, as a definition does.
 //
 // Guarantees:
 // - The result is that of a run of the file on one connection: statements before a file's first

@@ -59,6 +59,78 @@ bool IsInsertStatement(std::string_view sql) {
     return IsBlank(after) || after == '/';
 }
 
+namespace {
+
+// Passes over one name part: a word, or a quoted identifier (a doubled backtick inside it).
+bool TakeName(std::string_view& s) {
+    if (s.starts_with("`")) {
+        for (std::size_t i = 1; i < s.size(); ++i) {
+            if (s[i] != '`') continue;
+            if (i + 1 < s.size() && s[i + 1] == '`') {
+                ++i;
+                continue;
+            }
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        return false;
+    }
+    std::size_t n = 0;
+    while (n < s.size()) {
+        const unsigned char c = static_cast<unsigned char>(s[n]);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '$' ||
+              c >= 0x80))
+            break;
+        ++n;
+    }
+    if (n == 0) return false;
+    s.remove_prefix(n);
+    return true;
+}
+
+void SkipBlanks(std::string_view& s) { s = Front(s, false); }
+
+}  // namespace
+
+bool IsRowsInsertStatement(std::string_view sql) {
+    if (!IsInsertStatement(sql)) return false;
+    std::string_view s = Front(sql, false);
+    TakeWord(s, "INSERT");
+    SkipBlanks(s);
+    while (TakeWord(s, "LOW_PRIORITY") || TakeWord(s, "DELAYED") || TakeWord(s, "HIGH_PRIORITY")) SkipBlanks(s);
+    TakeWord(s, "INTO");
+    SkipBlanks(s);
+    // The table, perhaps with its database.
+    if (!TakeName(s)) return false;
+    SkipBlanks(s);
+    if (s.starts_with(".")) {
+        s.remove_prefix(1);
+        SkipBlanks(s);
+        if (!TakeName(s)) return false;
+        SkipBlanks(s);
+    }
+    // The column list: names, commas and blanks only (a SELECT in brackets is not one).
+    if (s.starts_with("(")) {
+        s.remove_prefix(1);
+        for (;;) {
+            SkipBlanks(s);
+            if (s.starts_with(")")) {
+                s.remove_prefix(1);
+                break;
+            }
+            if (s.starts_with(",")) {
+                s.remove_prefix(1);
+                continue;
+            }
+            std::string_view word = s;
+            if (TakeWord(word, "SELECT") || TakeWord(word, "WITH") || TakeWord(word, "VALUES")) return false;
+            if (!TakeName(s)) return false;
+        }
+        SkipBlanks(s);
+    }
+    return TakeWord(s, "VALUES") || TakeWord(s, "VALUE");
+}
+
 bool IsTableLockStatement(std::string_view sql) {
     std::string_view s = Front(sql, true);
     if (!TakeWord(s, "LOCK") && !TakeWord(s, "UNLOCK")) return false;

@@ -10,6 +10,13 @@ namespace dumpvakt {
 // An INSERT statement (a versioned comment is not entered: "/*!... INSERT" is not one).
 bool IsInsertStatement(std::string_view sql);
 
+// An INSERT that brings its rows with it, the kind a dump file is made of: INSERT [INTO] table
+// [(columns)] VALUES ... (with LOW_PRIORITY, DELAYED or HIGH_PRIORITY allowed, not IGNORE). Such
+// statements can run on any connection in any order: not INSERT ... SELECT, which reads what
+// earlier statements wrote, nor INSERT IGNORE, where the order decides which row of a repeated
+// key stays.
+bool IsRowsInsertStatement(std::string_view sql);
+
 // LOCK TABLES or UNLOCK TABLES (also written TABLE, or inside a versioned comment).
 bool IsTableLockStatement(std::string_view sql);
 

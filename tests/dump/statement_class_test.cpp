@@ -15,12 +15,20 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
     struct Case {
         std::string sql;
         bool insert, lock, session;
+        bool rows = insert;  // an INSERT that brings its rows
     };
     const Case cases[] = {
         {"INSERT INTO t VALUES (1)", true, false, false},
         {"\r\n-- rows\r\ninsert\r\ninto t values (1)", true, false, false},
         {"/* note */ INSERT/**/INTO t VALUES (1)", true, false, false},
         {"INSERTED_AT", false, false, false},
+        {"INSERT INTO big(id, i, `long text`) VALUES\r\n (1,2,'x')", true, false, false},
+        {"INSERT LOW_PRIORITY INTO `db`.`na``me` (`a`, b) VALUE (1, 2)", true, false, false},
+        {"INSERT INTO t SELECT * FROM u", true, false, false, false},
+        {"INSERT INTO t (SELECT * FROM u)", true, false, false, false},
+        {"INSERT INTO t (a) WITH x AS (SELECT 1) SELECT * FROM x", true, false, false, false},
+        {"INSERT IGNORE INTO t VALUES (1)", true, false, false, false},
+        {"INSERT INTO t SET a = 1", true, false, false, false},
         {"/*!40000 INSERT INTO t VALUES (1) */", false, false, false},
         {"REPLACE INTO t VALUES (1)", false, false, false},
         {"LOCK TABLES `t` WRITE", false, true, false},
@@ -49,6 +57,7 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);
         EXPECT_EQ(IsInsertStatement(c.sql), c.insert);
+        EXPECT_EQ(IsRowsInsertStatement(c.sql), c.rows);
         EXPECT_EQ(IsTableLockStatement(c.sql), c.lock);
         EXPECT_EQ(IsSessionStatement(c.sql), c.session);
     }
