@@ -1,5 +1,6 @@
 #include "dump/parallel_restore.h"
 
+#include <cstdint>
 #include <optional>
 
 #include "dump/my_parser.h"
@@ -248,20 +249,7 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
                     worker.applied = 0;
                 }
                 // The settings the lead had when the statement was read.
-                while (worker.applied < item.sessionCount) {
-                    std::string sql;
-                    {
-                        std::lock_guard copy(mutex_);
-                        sql = sessionStatements_[worker.applied];
-                    }
-                    ++worker.applied;
-                    try {
-                        worker.connection->Execute(sql);
-                    } catch (const DatabaseError& e) {
-                        if (IsConnectionLost(e.errorNumber())) throw;
-                        // Refused on the lead too, and reported there.
-                    }
-                }
+                Replay(worker, item.sessionCount);
                 if (!worker.script->ExecuteOne(item.sql, byteOrderMark)) Abort();
             } catch (...) {
                 Fail(&worker, std::current_exception());
@@ -292,7 +280,7 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
 void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
     try {
         worker.script->EndGroup();
-        if (!Stopping()) CatchUp(worker);
+        if (!Stopping()) Replay(worker, SIZE_MAX);
         if (kind == BarrierKind::Commit) worker.connection->Execute("COMMIT");
     } catch (...) {
         Fail(&worker, std::current_exception());
@@ -304,12 +292,12 @@ void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
     }
 }
 
-void ParallelRestore::CatchUp(Worker& worker) {
+void ParallelRestore::Replay(Worker& worker, std::size_t upTo) {
     for (;;) {
         std::string sql;
         {
             std::lock_guard lock(mutex_);
-            if (worker.applied >= sessionStatements_.size()) return;
+            if (worker.applied >= upTo || worker.applied >= sessionStatements_.size()) return;
             sql = sessionStatements_[worker.applied];
         }
         ++worker.applied;
@@ -317,6 +305,7 @@ void ParallelRestore::CatchUp(Worker& worker) {
             worker.connection->Execute(sql);
         } catch (const DatabaseError& e) {
             if (IsConnectionLost(e.errorNumber())) throw;
+            // Refused on the lead too, and reported there.
         }
     }
 }

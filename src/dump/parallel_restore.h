@@ -91,7 +91,8 @@ private:
     void WorkerLoop(Worker& worker);
     // Runs what the worker must do at a barrier (its own thread, without the lock).
     void PassBarrier(Worker& worker, BarrierKind kind);
-    void CatchUp(Worker& worker);
+    // Runs the file's session statements the worker has not run yet, up to the first `upTo`.
+    void Replay(Worker& worker, std::size_t upTo);
     void Fail(Worker* worker, std::exception_ptr failure);
     void Abort();
     bool StoppingLocked() const { return stopRequested_ || abortRequested_ || failure_; }
