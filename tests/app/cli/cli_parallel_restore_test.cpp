@@ -149,6 +149,15 @@ TEST(CliParallelRestore, AStatementRejectedOnAnyConnectionIsReportedAsOnOne) {
         outputs[jobs] = run.output;
     }
     EXPECT_EQ(outputs["1"], outputs["2"]);
+
+    // With --stop-on-error the first rejected statement on any connection ends the whole run.
+    ScratchDatabase db(server, "par_fail");
+    const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) +
+                                  " --jobs 2 --stop-on-error '" + bad + "' '" + good + "'");
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("FAILED: INSERT INTO d VALUES: Duplicate entry '101'"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("stopped at the first"), std::string::npos) << run.output;
+    EXPECT_EQ(Column(db.connection(), "SHOW TABLES"), std::vector<std::string>{"d"});
 }
 
 TEST(CliParallelRestore, AStopSignalEndsEveryConnectionAndLeavesNoLock) {
