@@ -1,5 +1,6 @@
 #include "dump/my_script.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "dump/general_error_report.h"
@@ -177,7 +178,7 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
     const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
         KeepInGroup(sql);
-        return groupText_.size() < kInsertGroupBytes || CommitGroup();
+        return groupText_.size() < InsertGroupBytes || CommitGroup();
     }
     try {
         std::rethrow_exception(failure);
@@ -211,6 +212,11 @@ bool TMyScript::TryOpenGroup() {
 }
 
 void TMyScript::KeepInGroup(std::string_view sql) {
+    // The group is committed once it holds InsertGroupBytes, so it never needs more room than that
+    // plus one statement: grow to that at most, not to twice what it held.
+    const std::size_t need = groupText_.size() + sql.size();
+    if (need > groupText_.capacity())
+        groupText_.reserve(std::max(need, std::min(2 * groupText_.capacity(), InsertGroupBytes + sql.size())));
     groupText_.append(sql);
     groupEnds_.push_back(groupText_.size());
 }
@@ -297,7 +303,7 @@ bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
         for (std::size_t j = i + 1; j < ends.size(); ++j) KeepInGroup(std::string_view(text).substr(ends[j - 1], ends[j] - ends[j - 1]));
         return RunGroupSingly(hadByteOrderMark);
     }
-    return groupText_.size() < kInsertGroupBytes || CommitGroup();
+    return groupText_.size() < InsertGroupBytes || CommitGroup();
 }
 
 // The group's statements each committed on its own, errors reported as for any statement.

@@ -1,5 +1,6 @@
 #include "dump/parallel_restore.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -27,7 +28,9 @@ struct ParallelRestore::Worker {
 ParallelRestore::ParallelRestore(DumpConnection& lead, ConnectionFactory connect, int jobs)
     : lead_(lead), connect_(std::move(connect)) {
     const std::size_t count = jobs < 1 ? 1 : static_cast<std::size_t>(jobs);
-    queueCapacity_ = 2 * count;
+    queueCapacity_ = count;
+    // The workers' groups share one budget, so memory does not grow with the number of them.
+    groupBytes_ = std::max<std::size_t>(kMinGroupBytes, kGroupBudget / count);
     for (std::size_t i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
     for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { WorkerLoop(*w); });
 }
@@ -241,6 +244,7 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
                 if (join) {
                     worker.guard.emplace(*worker.connection);
                     worker.script = std::make_unique<TMyScript>(*worker.connection);
+                    worker.script->InsertGroupBytes = groupBytes_;
                     worker.script->OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
                         std::lock_guard errorLock(errorLock_);
                         if (OnError) OnError(e, sql, action);

@@ -21,8 +21,9 @@
 //   raises, eaAbort) stops the lead and every worker after their current statement; the file's
 //   call then raises that failure (eaAbort: returns quietly), after every connection has ended its
 //   transaction. BreakExec, from any thread, stops the same way and makes the call return false.
-// - Memory is bounded: statements reach the workers through a queue of a few statements, and each
-//   worker keeps at most one transaction's group (as TMyScript does).
+// - Memory is bounded: statements reach the workers through a queue of one statement per worker,
+//   and the workers' transaction groups (which a replay after a deadlock needs) share one budget
+//   of 8 MiB (at least 1 MiB each).
 #pragma once
 
 #include <condition_variable>
@@ -107,6 +108,9 @@ private:
     std::condition_variable spaceReady_;  // room in the queue, or a barrier done, for the lead
     std::deque<Item> queue_;
     std::size_t queueCapacity_ = 4;
+    static constexpr std::size_t kGroupBudget = 2 * TMyScript::kInsertGroupBytes;
+    static constexpr std::size_t kMinGroupBytes = 1 << 20;
+    std::size_t groupBytes_ = TMyScript::kInsertGroupBytes;  // each worker's group
     std::vector<std::string> sessionStatements_;  // the current file's, in order
     bool hadByteOrderMark_ = false;
     std::uint64_t fileNumber_ = 0;

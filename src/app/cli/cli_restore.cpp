@@ -59,7 +59,9 @@ const char* kRestoreUsage =
     "  --jobs N           spread each file's INSERT statements over N connections (default 1);\n"
     "                     the file's LOCK TABLES is then not sent, everything else runs in order\n";
 
-constexpr int kMaxJobs = 64;
+// Each connection holds a statement, its group and its client buffers: eight keep a restore of
+// 1 MB statements (mariadb-dump's) well inside 64 MB.
+constexpr int kMaxJobs = 8;
 
 constexpr const char* kStandardInputName = "standard input";
 

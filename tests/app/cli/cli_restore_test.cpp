@@ -66,6 +66,8 @@ TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
         {"a folder runs nothing", good + " " + dir.folder(), "", 1, {"Is a directory"}, {}},
         {"standard input twice", "- -", "", 1, {"only once"}, {}},
         {"no file", "", "", 1, {"no script file given"}, {}},
+        {"too many jobs", good, "--jobs 9", 1, {"--jobs must be a number from 1 to 8"}, {}},
+        {"jobs not a number", good, "--jobs two", 1, {"--jobs must be a number from 1 to 8"}, {}},
     };
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     for (const Case& c : cases) {
