@@ -3,12 +3,14 @@
 # `--jobs 2` on the files `dumpvakt-cli backup` writes, against the peer `myloader -t 1` and
 # `-t 2` on the files `mydumper -t 2` writes, all of the database bench_parallel (one 2,000,000-row
 # table and ten small ones, bench/parallel/fixture.sh). Every run goes into a freshly created
-# database (hyperfine --prepare); wall time by hyperfine, peak RSS by /usr/bin/time around every
-# run. Before timing, each of ours is run once and every table checked by CHECKSUM TABLE.
+# database; wall time and peak RSS by /usr/bin/time around every
+# run. Before timing, each of ours is run once and every table checked by CHECKSUM TABLE. The
+# programs take turns round by round (a loop rather than hyperfine, which runs all runs of one
+# program before the next): the machine's other work then weighs on all of them alike.
 #
 #   BUILD_DIR  build folder with dumpvakt-cli (default: build)
 #   ROWS       rows in the large table (default 2000000)
-#   RUNS       timed runs of each program (default 3)
+#   RUNS       rounds, each timing every program once (default 3)
 #
 # The sandbox server of DUMPVAKT_SANDBOX_STATE is used when one is running; otherwise one is
 # started here and stopped at the end.
@@ -57,17 +59,25 @@ done
 
 names=("dumpvakt-cli restore --jobs 1" "dumpvakt-cli restore --jobs 2" "myloader -t 1" "myloader -t 2")
 commands=("$(ours 1)" "$(ours 2)" "$(peer 1)" "$(peer 2)")
-args=()
-for i in 0 1 2 3; do
-  args+=(-n "${names[$i]}" "/usr/bin/time -f %M -a -o '$work/rss-$i' ${commands[$i]} >/dev/null 2>&1")
+# Rounds: each round runs every program once, in turn, so that a change in the server's speed
+# (other work on the machine) falls on all of them alike rather than on whichever ran last.
+for ((round = 1; round <= runs; round++)); do
+  for i in 0 1 2 3; do
+    eval "$recreate"
+    /usr/bin/time -f '%e %M' -a -o "$work/time-$i" sh -c "${commands[$i]} >/dev/null 2>&1"
+    echo "round $round: ${names[$i]}: $(tail -1 "$work/time-$i" | cut -d' ' -f1) s" >&2
+  done
 done
-hyperfine --runs "$runs" --prepare "$recreate" --export-json "$work/restore.json" "${args[@]}"
 sql -e "DROP DATABASE IF EXISTS $target"
 
-means=($(python3 -c "import json,sys; print(' '.join('%.2f' % r['mean'] for r in json.load(open(sys.argv[1]))['results']))" "$work/restore.json"))
-echo "bench_parallel: $(sql -e 'SELECT COUNT(*) FROM bench_parallel.big') rows in big + ten small tables; $runs timed runs each (mean wall, peak RSS)"
+echo "bench_parallel: $(sql -e 'SELECT COUNT(*) FROM bench_parallel.big') rows in big + ten small tables;" \
+  "$runs rounds (mean wall with the spread of the rounds, peak RSS)"
+means=()
 for i in 0 1 2 3; do
-  printf '%-32s %8s s  %6s KB\n' "${names[$i]}" "${means[$i]}" "$(sort -n "$work/rss-$i" | tail -1)"
+  read -r mean spread rss < <(awk '{ t += $1; tt += $1 * $1; if ($2 > m) m = $2; n++ }
+    END { s = n > 1 ? sqrt((tt - t * t / n) / (n - 1)) : 0; printf "%.2f %.2f %d\n", t / n, s, m }' "$work/time-$i")
+  means+=("$mean")
+  printf '%-32s %8s s +- %5s  %6s KB\n' "${names[$i]}" "$mean" "$spread" "$rss"
 done
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 echo "--jobs 1 / myloader -t 1: $(ratio "${means[0]}" "${means[2]}") (target at most 0.90)"
