@@ -7,8 +7,10 @@
 // - The result is that of a run of the file on one connection: statements before a file's first
 //   INSERT (its definitions and settings) have run before any of its rows are sent; any other
 //   statement after rows (an index, a trigger, a view, the closing settings) runs only after every
-//   row sent before it is committed. The file's LOCK TABLES and UNLOCK TABLES are not sent: a
-//   table lock cannot be shared among connections, and would only make the workers wait.
+//   row sent before it is committed (a file that keeps its own transaction open across rows has it
+//   committed on the workers there, as a definition would commit it on one connection). The
+//   file's LOCK TABLES and UNLOCK TABLES are not sent: a table lock cannot be shared among
+//   connections, and would only make the workers wait.
 // - Every worker that takes part in a file first runs the file's session statements (SET, USE,
 //   BEGIN, COMMIT, ...: statement_class.h) that came before, so it reads the statements as the
 //   lead does; a COMMIT or ROLLBACK of the file reaches every worker at its place. When the file
@@ -20,7 +22,8 @@
 // - A failure that ends the file on any connection (a lost connection, an error the handler
 //   raises, eaAbort) stops the lead and every worker after their current statement; the file's
 //   call then raises that failure (eaAbort: returns quietly), after every connection has ended its
-//   transaction. BreakExec, from any thread, stops the same way and makes the call return false.
+//   transaction. BreakExec, from any thread, stops the same way and makes the call return false
+//   (and every later call, at once).
 // - Memory is bounded: statements reach the workers through a queue of one statement per worker,
 //   and the workers' transaction groups (which a replay after a deadlock needs) share one budget
 //   of 8 MiB (at least 1 MiB each).
