@@ -56,8 +56,9 @@ const char* kRestoreUsage =
     "the run was stopped by a signal.\n"
     "Options:\n"
     "  --stop-on-error    end the whole run at the first failing statement or file\n"
-    "  --jobs N           spread each file's INSERT statements over N connections (default 1);\n"
-    "                     the file's LOCK TABLES is then not sent, everything else runs in order\n";
+    "  --jobs N           1 to 8 (default 1); above 1, each file's INSERT ... VALUES statements go\n"
+    "                     to N connections beside the first, which runs everything else in order;\n"
+    "                     the file's LOCK TABLES is then not sent\n";
 
 // Each connection holds a statement, its group and its client buffers: eight keep a restore of
 // 1 MB statements (mariadb-dump's) well inside 64 MB.
