@@ -11,6 +11,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@
 namespace dumpvakt {
 
 class TDADump;
+class TMyScript;
 class TDADumpProcessor;
 class ByteSink;
 class FileScriptSource;
@@ -81,6 +83,10 @@ public:
     void RestoreFromSource(FileScriptSource& file);
     void RestoreFromStream(std::istream& stream);
     void Restore();
+    // Asks the restore under way to end after the statement being executed (its session is still
+    // put in order); a restore started afterwards ends before its first statement. Safe from
+    // another thread.
+    void BreakRestore();
     TRestoreProgressEvent OnRestoreProgress;
     TDumpErrorEvent OnError;
 
@@ -92,8 +98,12 @@ private:
     // Algorithm of one backup run; `sink` null means lines into SQL.
     void InternalBackup(ByteSink* sink, std::string_view query);
 
+    friend class RunningScript;
     DumpConnection* connection_ = nullptr;
     std::unique_ptr<TDADumpProcessor> processor_;
+    std::mutex runningLock_;
+    TMyScript* running_ = nullptr;  // the restore under way, for BreakRestore
+    bool breakRequested_ = false;
 };
 
 class TMyDump : public TDADump {

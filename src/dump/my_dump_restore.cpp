@@ -18,6 +18,25 @@
 
 namespace dumpvakt {
 
+// Makes a running script known to its dump component for BreakRestore while it runs.
+class RunningScript {
+public:
+    RunningScript(TDADump& dump, TMyScript& script) : dump_(dump) {
+        std::lock_guard lock(dump_.runningLock_);
+        dump_.running_ = &script;
+        if (dump_.breakRequested_) script.BreakExec();
+    }
+    ~RunningScript() {
+        std::lock_guard lock(dump_.runningLock_);
+        dump_.running_ = nullptr;
+    }
+    RunningScript(const RunningScript&) = delete;
+    RunningScript& operator=(const RunningScript&) = delete;
+
+private:
+    TDADump& dump_;
+};
+
 namespace {
 
 void PrepareScript(TDADump& dump, TMyScript& script) {
@@ -38,6 +57,7 @@ bool RunGuarded(TDADump& dump, DumpConnection& connection, ScriptSource& source,
     ScriptSessionGuard guard(connection);
     TMyScript script(connection);
     PrepareScript(dump, script);
+    RunningScript running(dump, script);
     return script.ExecuteStream(source, size);
 }
 
@@ -84,6 +104,12 @@ void RestorePackedStream(TDADump& dump, DumpConnection& connection, std::istream
 }
 
 }  // namespace
+
+void TDADump::BreakRestore() {
+    std::lock_guard lock(runningLock_);
+    breakRequested_ = true;
+    if (running_) running_->BreakExec();
+}
 
 void TDADump::RestoreFromFile(const std::string& fileName) {
     RequireConnection(*this);

@@ -1,9 +1,11 @@
 #include "dump/my_script.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "dump/general_error_report.h"
 #include "dump/script_encoding.h"
+#include "dump/statement_class.h"
 
 namespace dumpvakt {
 
@@ -37,33 +39,6 @@ private:
     bool unicode_;
     bool utf8_;
 };
-
-// Whether a statement is an INSERT, after leading blanks and plain comments (not /*! ones, which
-// the server runs).
-bool IsInsert(std::string_view s) {
-    for (;;) {
-        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
-            s.remove_prefix(1);
-        if (s.starts_with("#") || s.starts_with("-- ") || s.starts_with("--\t") || s.starts_with("--\r") ||
-            s.starts_with("--\n")) {
-            const std::size_t end = s.find('\n');
-            if (end == std::string_view::npos) return false;
-            s.remove_prefix(end + 1);
-        } else if (s.starts_with("/*") && !s.starts_with("/*!") && !s.starts_with("/*M!")) {
-            const std::size_t end = s.find("*/", 2);
-            if (end == std::string_view::npos) return false;
-            s.remove_prefix(end + 2);
-        } else {
-            break;
-        }
-    }
-    if (s.size() < 7) return false;
-    static constexpr std::string_view kInsert = "INSERT";
-    for (std::size_t i = 0; i < kInsert.size(); ++i)
-        if ((s[i] & ~0x20) != kInsert[i]) return false;
-    const char after = s[6];
-    return after == ' ' || after == '\t' || after == '\r' || after == '\n' || after == '/';
-}
 
 // Errors after which InnoDB may have rolled back the whole transaction, not just the statement.
 constexpr unsigned kDeadlock = 1213;
@@ -190,8 +165,12 @@ bool TMyScript::HandleStatementError(const std::exception& e, std::string_view s
     return true;
 }
 
+bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) { return ExecuteGrouped(sql, hadByteOrderMark); }
+
+void TMyScript::EndGroup() { CloseGroup(); }
+
 bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
-    if (!IsInsert(sql)) {
+    if (!IsInsertStatement(sql)) {
         if (grouping_) CloseGroup();
         return ExecuteStatement(sql, hadByteOrderMark);
     }
@@ -199,7 +178,7 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
     const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
         KeepInGroup(sql);
-        return groupText_.size() < kInsertGroupBytes || CommitGroup();
+        return groupText_.size() < InsertGroupBytes || CommitGroup();
     }
     try {
         std::rethrow_exception(failure);
@@ -233,6 +212,11 @@ bool TMyScript::TryOpenGroup() {
 }
 
 void TMyScript::KeepInGroup(std::string_view sql) {
+    // The group is committed once it holds InsertGroupBytes, so it never needs more room than that
+    // plus one statement: grow to that at most, not to twice what it held.
+    const std::size_t need = groupText_.size() + sql.size();
+    if (need > groupText_.capacity())
+        groupText_.reserve(std::max(need, std::min(2 * groupText_.capacity(), InsertGroupBytes + sql.size())));
     groupText_.append(sql);
     groupEnds_.push_back(groupText_.size());
 }
@@ -319,7 +303,7 @@ bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
         for (std::size_t j = i + 1; j < ends.size(); ++j) KeepInGroup(std::string_view(text).substr(ends[j - 1], ends[j] - ends[j - 1]));
         return RunGroupSingly(hadByteOrderMark);
     }
-    return groupText_.size() < kInsertGroupBytes || CommitGroup();
+    return groupText_.size() < InsertGroupBytes || CommitGroup();
 }
 
 // The group's statements each committed on its own, errors reported as for any statement.

@@ -17,7 +17,7 @@
 //   OnError: every statement after it would fail the same way, so it is one report, not one per
 //   remaining statement.
 // - Consecutive INSERT statements run in transactions of the runner's own (SET autocommit=0, a
-//   COMMIT every kInsertGroupBytes of statement text and before the next statement of another
+//   COMMIT every InsertGroupBytes of statement text and before the next statement of another
 //   kind), when the session is in autocommit mode and outside a transaction: committing every
 //   statement is what makes a one-connection restore slow. A COMMIT keeps the file's LOCK TABLES
 //   (a BEGIN would release them). A statement the server rejects inside a group loses only its own
@@ -47,6 +47,8 @@ namespace dumpvakt {
 
 class TMyScript {
 public:
+    static constexpr std::size_t kInsertGroupBytes = 4 << 20;
+
     // E, the failing statement with blanks removed at both ends, and the action to take.
     using ErrorHandler = std::function<void(const std::exception& E, const std::string& SQL, TErrorAction& Action)>;
     using ProgressHandler = std::function<void(int percent)>;
@@ -56,6 +58,9 @@ public:
     TMyScript& operator=(const TMyScript&) = delete;
 
     std::string Delimiter = ";";
+    // Statement text after which the runner commits its group of INSERT statements (the group is
+    // also what a replay after a deadlock keeps in memory).
+    std::size_t InsertGroupBytes = kInsertGroupBytes;
     ErrorHandler OnError;
     ProgressHandler OnProgress;
 
@@ -68,6 +73,15 @@ public:
 
     // Asks a running script to end after the statement being executed. Safe from another thread.
     void BreakExec();
+
+    // For a caller that cuts the script itself and hands statements over one at a time (a
+    // connection of a restore shared among several): runs one statement exactly as a run would,
+    // INSERT grouping and error handling included. False when the run is to end quietly
+    // (eaAbort). EndGroup commits the open group and puts autocommit back (also done when the
+    // object goes).
+    bool ExecuteOne(std::string_view sql, bool hadByteOrderMark);
+    void EndGroup();
+    ~TMyScript() { CloseGroup(); }
 
 private:
     bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
@@ -86,8 +100,6 @@ private:
     bool ReplayGroup(bool hadByteOrderMark);
     bool RunGroupSingly(bool hadByteOrderMark);
     void KeepInGroup(std::string_view sql);
-
-    static constexpr std::size_t kInsertGroupBytes = 4 << 20;
 
     DumpConnection& connection_;
     bool grouping_ = false;                   // the runner has set autocommit=0

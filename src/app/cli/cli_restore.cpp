@@ -10,11 +10,15 @@
 // failing statement is reported on standard error (the file, the statement's first line that is
 // not a comment, the server's message) and the run goes on, unless --stop-on-error is given. A
 // lost connection ends its file with one report; the next file runs on a new connection.
+// With --jobs N the INSERT statements of each file are spread over N connections of their own
+// (ParallelRestore); files still run one after the other, so every report names its file as on
+// one connection. SIGINT, SIGTERM or SIGHUP stops the run after the statements under way.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -24,9 +28,11 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/cli_stop_signal.h"
 #include "database/client/mysql_connection.h"
 #include "integrity/file_check.h"
 #include "dump/my_dump.h"
+#include "dump/parallel_restore.h"
 #include "dump/script_ending.h"
 #include "dump/script_kind.h"
 #include "dump/script_source.h"
@@ -38,7 +44,7 @@ namespace {
 const char* kRestoreUsage =
     "Usage: dumpvakt-cli restore --user USER --database DB [--host HOST] [--port PORT]\n"
     "                            [--stop-on-error] [--compress] [--connect-timeout SECONDS]\n"
-    "                            [--net-timeout SECONDS] FILE.sql...\n"
+    "                            [--net-timeout SECONDS] [--jobs N] FILE.sql...\n"
     "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
     "prompt then reads the terminal). Pipes and process substitutions are read once, front to back.\n"
     "Regular files that make tables run before those that make views; a view file that fails is\n"
@@ -49,14 +55,22 @@ const char* kRestoreUsage =
     "A file compressed with zstd (TABLE.sql.zst) is recognised by its first bytes and decoded as\n"
     "it is read; a regular one is decoded through first, and a damaged or cut one is not run.\n"
     "A failing statement is reported with its file, its first line and the server's message, and\n"
-    "the run goes on with the next statement.\n"
+    "the run goes on with the next statement. A stop signal (Ctrl-C, SIGTERM) ends the run after\n"
+    "the statements under way; the file it was in counts as stopped.\n"
     "Exit status: 0 every file ran without a failing statement; 1 usage error, connection or login\n"
     "failed (also a new connection after a lost one), a file missing or unreadable (nothing is run\n"
     "then); 2 some statement failed, a file was damaged or incomplete or held a character that\n"
-    "cannot be read as SQL, or the connection was lost in a file (the next file runs on a new\n"
-    "connection).\n"
+    "cannot be read as SQL, the connection was lost in a file (the next file runs on a new\n"
+    "connection), or the run was stopped by a signal.\n"
     "Options:\n"
-    "  --stop-on-error    end the whole run at the first failing statement or file\n";
+    "  --stop-on-error    end the whole run at the first failing statement or file\n"
+    "  --jobs N           1 to 8 (default 1); above 1, each file's INSERT ... VALUES statements go\n"
+    "                     to N connections beside the first, which runs everything else in order;\n"
+    "                     the file's LOCK TABLES is then not sent\n";
+
+// Each connection holds a statement, its group and its client buffers: eight keep a restore of
+// 1 MB statements (mariadb-dump's) well inside 64 MB.
+constexpr int kMaxJobs = 8;
 
 constexpr const char* kStandardInputName = "standard input";
 
@@ -123,16 +137,39 @@ std::unique_ptr<FileScriptSource> OpenScript(const std::string& file) {
 // One run over the listed files, with its counts and reports.
 class RestoreRun {
 public:
-    RestoreRun(MySqlConnection& connection, const ConnectionArguments& arguments, bool stopOnError)
+    RestoreRun(MySqlConnection& connection, const ConnectionArguments& arguments, bool stopOnError, int jobs)
         : connection_(connection), arguments_(arguments), stopOnError_(stopOnError) {
         dump_.SetConnection(&connection_);
         dump_.OnError = [this](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
-            ++current_.failures;
-            const std::string line = "restore " + current_.name + " FAILED: " + FirstStatementLine(sql) + ": " + e.what();
-            if (quiet_) current_.held.push_back(line);
-            else std::cerr << line << "\n";
-            action = stopOnError_ ? eaAbort : eaContinue;
+            Report(e, sql, action);
         };
+        if (jobs > 1) {
+            parallel_ = std::make_unique<ParallelRestore>(
+                connection_,
+                [options = connection_.Options()]() -> std::unique_ptr<DumpConnection> {
+                    auto worker = std::make_unique<MySqlConnection>(options);
+                    worker->Connect();
+                    return worker;
+                },
+                jobs);
+            // Called one at a time, from whichever connection's thread.
+            parallel_->OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
+                Report(e, sql, action);
+            };
+        }
+    }
+
+    // Connects the extra connections of --jobs; throws the connect's DatabaseError.
+    void ConnectWorkers() {
+        if (parallel_) parallel_->Connect();
+    }
+
+    // A stop request (from the signal thread): the file under way ends after its statements under
+    // way and no further file starts.
+    void RequestStop() {
+        stopRequested_ = true;
+        dump_.BreakRestore();
+        if (parallel_) parallel_->BreakExec();
     }
 
     // Runs the files in restore order; the exit status.
@@ -149,7 +186,7 @@ public:
             if (!Account(result)) return Summary(files.size(), kExitFailure);
             if (stopped_) return Summary(files.size(), kExitPartial);
         }
-        while (!pending.empty()) {
+        while (!pending.empty() && !stopped_) {
             std::vector<PlannedScript> failing;
             std::vector<FileResult> failures;
             for (const PlannedScript& planned : pending) {
@@ -174,13 +211,22 @@ public:
 private:
     // ConnectionLost: the file ended with its connection (the next file connects again);
     // NoConnection: that new connect failed, and the run ends.
-    enum class Outcome { Done, StatementsFailed, Damaged, Incomplete, Stopped, ConnectionLost, NoConnection };
+    // Interrupted: a stop request ended the file.
+    enum class Outcome { Done, StatementsFailed, Damaged, Incomplete, Stopped, ConnectionLost, NoConnection, Interrupted };
     struct FileResult {
         Outcome outcome = Outcome::Done;
         std::string name;               // the file as reported
         int failures = 0;               // statements the server rejected
         std::vector<std::string> held;  // their reports, when held back
     };
+
+    void Report(const std::exception& e, const std::string& sql, TErrorAction& action) {
+        ++current_.failures;
+        const std::string line = "restore " + current_.name + " FAILED: " + FirstStatementLine(sql) + ": " + e.what();
+        if (quiet_) current_.held.push_back(line);
+        else std::cerr << line << "\n";
+        action = stopOnError_ ? eaAbort : eaContinue;
+    }
 
     // Runs one file; `quiet` holds the reports of rejected statements back in the result.
     FileResult RunFile(const std::string& file, bool quiet) {
@@ -209,10 +255,17 @@ private:
         try {
             if (reconnect_) {
                 connection_.Connect();
+                if (parallel_) parallel_->Reconnect();
                 reconnect_ = false;
             }
+            if (stopRequested_) throw Interruption();
             std::unique_ptr<FileScriptSource> source = OpenScript(file);
-            dump_.RestoreFromSource(*source);
+            if (parallel_) parallel_->RestoreFromSource(*source);
+            else dump_.RestoreFromSource(*source);
+            if (stopRequested_) throw Interruption();
+        } catch (const Interruption&) {
+            std::cerr << "restore " << name << " STOPPED: stop requested\n";
+            return Outcome::Interrupted;
         } catch (const IncompleteScriptError& e) {
             std::cerr << "restore " << name << " INCOMPLETE: " << e.Reason() << "\n";
             return Outcome::Incomplete;
@@ -245,7 +298,8 @@ private:
         if (result.outcome == Outcome::Incomplete) ++incompleteFiles_;
         if (result.outcome == Outcome::Damaged) ++damagedFiles_;
         if (result.outcome == Outcome::Stopped || result.outcome == Outcome::ConnectionLost) ++failedStatements_;
-        stopped_ = stopOnError_;
+        if (result.outcome == Outcome::Interrupted) interrupted_ = true;
+        stopped_ = stopOnError_ || interrupted_;
         reconnect_ = result.outcome == Outcome::ConnectionLost;
         return true;
     }
@@ -256,14 +310,19 @@ private:
                       << " of " << fileCount << " files"
                       << (incompleteFiles_ > 0 ? ", " + std::to_string(incompleteFiles_) + " incomplete" : "")
                       << (damagedFiles_ > 0 ? ", " + std::to_string(damagedFiles_) + " damaged" : "")
-                      << (stopped_ ? "; stopped at the first" : "") << "\n";
+                      << (interrupted_ ? "; stopped on request" : stopped_ ? "; stopped at the first" : "") << "\n";
         return status;
     }
 
     MySqlConnection& connection_;
     const ConnectionArguments& arguments_;
     bool stopOnError_;
+    struct Interruption {};
+
     TMyDump dump_;
+    std::unique_ptr<ParallelRestore> parallel_;  // --jobs above 1
+    std::atomic<bool> stopRequested_{false};
+    bool interrupted_ = false;
     FileResult current_;     // the file being run
     bool quiet_ = false;     // hold the current file's reports back
     bool reconnect_ = false; // the last file lost the connection
@@ -279,9 +338,11 @@ private:
 int RunRestoreCommand(const std::vector<std::string>& args) {
     std::vector<OptionSpec> specs = ConnectionOptionSpecs();
     specs.push_back({"stop-on-error", false});
+    specs.push_back({"jobs", true});
     ConnectionArguments connectionArguments;
     std::vector<std::string> files;
     bool stopOnError = false;
+    int jobs = 1;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -293,6 +354,13 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
         if (files.empty()) throw UsageError("no script file given");
         if (std::count(files.begin(), files.end(), "-") > 1) throw UsageError("standard input (-) can be read only once");
         stopOnError = options.Has("stop-on-error");
+        if (options.Has("jobs")) {
+            const std::string value = options.Value("jobs");
+            const bool digits = !value.empty() && value.size() <= 3 &&
+                                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+            jobs = digits ? std::stoi(value) : 0;
+            if (jobs < 1 || jobs > kMaxJobs) throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs));
+        }
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli restore: " << e.what() << "\n" << kRestoreUsage;
         return kExitFailure;
@@ -313,13 +381,24 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     } catch (const UsageError& e) {
         return Fail(e.what());
     }
+    // Before any thread starts, so that every thread leaves the stop signals to it.
+    StopSignal stopSignal;
     MySqlConnection connection(ToConnectionOptions(connectionArguments, std::move(password)));
     try {
         connection.Connect();
     } catch (const DatabaseError& e) {
         return Fail(ConnectFailureText(connectionArguments, e));
     }
-    return RestoreRun(connection, connectionArguments, stopOnError).Run(files);
+    RestoreRun run(connection, connectionArguments, stopOnError, jobs);
+    try {
+        run.ConnectWorkers();
+    } catch (const DatabaseError& e) {
+        return Fail(ConnectFailureText(connectionArguments, e));
+    }
+    stopSignal.OnStop([&run] { run.RequestStop(); });
+    const int status = run.Run(files);
+    stopSignal.OnStop(nullptr);
+    return status;
 }
 
 }  // namespace dumpvakt::cli

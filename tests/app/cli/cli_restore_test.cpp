@@ -69,6 +69,8 @@ TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
         {"a folder runs nothing", good + " " + dir.folder(), "", 1, {"Is a directory"}, {}},
         {"standard input twice", "- -", "", 1, {"only once"}, {}},
         {"no file", "", "", 1, {"no script file given"}, {}},
+        {"too many jobs", good, "--jobs 9", 1, {"--jobs must be a number from 1 to 8"}, {}},
+        {"jobs not a number", good, "--jobs two", 1, {"--jobs must be a number from 1 to 8"}, {}},
     };
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     for (const Case& c : cases) {
@@ -356,13 +358,15 @@ TEST(CliRestore, AConnectionLostInAFileEndsItWithOneReportAndTheNextFileConnects
         const char* name;
         int signal;
     };
-    for (const Case& c : {Case{"the server dies", SIGUSR1}, Case{"the server falls silent", SIGUSR2}}) {
-        SCOPED_TRACE(c.name);
+    // On one connection, and with the rows spread over two more.
+    for (const Case& c : {Case{"the server dies", SIGUSR1}, Case{"the server falls silent", SIGUSR2}})
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string(c.name) + ", --jobs " + jobs);
         ScratchDatabase db(server, "cli_lost");
         FaultProxy proxy(server.port);
         auto running = std::async(std::launch::async, [&] {
             return RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name(), proxy.port()) +
-                              " --net-timeout 3 " + slowFile + " " + nextFile);
+                              " --net-timeout 3 --jobs " + jobs + " " + slowFile + " " + nextFile);
         });
         // Once the file is under way, the fault.
         for (int i = 0; i < 1200; ++i) {

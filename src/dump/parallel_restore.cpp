@@ -1,0 +1,317 @@
+#include "dump/parallel_restore.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "dump/my_parser.h"
+#include "dump/script_encoding.h"
+#include "dump/script_ending.h"
+#include "dump/script_session_guard.h"
+#include "dump/statement_class.h"
+#include "dump/statement_scanner.h"
+
+namespace dumpvakt {
+
+struct ParallelRestore::Worker {
+    std::unique_ptr<DumpConnection> connection;
+    bool lost = false;             // the connection is gone: a new one before the next file
+    std::thread thread;
+    // Used on the worker's own thread only.
+    std::uint64_t file = 0;        // the file it takes part in (0: none)
+    std::optional<ScriptSessionGuard> guard;
+    std::unique_ptr<TMyScript> script;
+    std::size_t applied = 0;       // session statements of the file it has run
+    std::uint64_t barrierSeen = 0;
+};
+
+ParallelRestore::ParallelRestore(DumpConnection& lead, ConnectionFactory connect, int jobs)
+    : lead_(lead), connect_(std::move(connect)) {
+    const std::size_t count = jobs < 1 ? 1 : static_cast<std::size_t>(jobs);
+    queueCapacity_ = count;
+    // The workers' groups share one budget, so memory does not grow with the number of them.
+    groupBytes_ = std::max<std::size_t>(kMinGroupBytes, kGroupBudget / count);
+    for (std::size_t i = 0; i < count; ++i) workers_.push_back(std::make_unique<Worker>());
+    for (auto& worker : workers_) worker->thread = std::thread([this, w = worker.get()] { WorkerLoop(*w); });
+}
+
+ParallelRestore::~ParallelRestore() {
+    {
+        std::lock_guard lock(mutex_);
+        shutdown_ = true;
+    }
+    workReady_.notify_all();
+    for (auto& worker : workers_)
+        if (worker->thread.joinable()) worker->thread.join();
+}
+
+void ParallelRestore::Connect() {
+    for (auto& worker : workers_) {
+        {
+            std::lock_guard lock(mutex_);
+            if (worker->connection && !worker->lost) continue;
+        }
+        std::unique_ptr<DumpConnection> connection = connect_();
+        std::lock_guard lock(mutex_);
+        worker->connection = std::move(connection);
+        worker->lost = false;
+    }
+}
+
+void ParallelRestore::Reconnect() {
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& worker : workers_) worker->lost = true;
+    }
+    Connect();
+}
+
+void ParallelRestore::BreakExec() {
+    {
+        std::lock_guard lock(mutex_);
+        stopRequested_ = true;
+    }
+    workReady_.notify_all();
+    spaceReady_.notify_all();
+}
+
+bool ParallelRestore::Stopping() const {
+    std::lock_guard lock(mutex_);
+    return StoppingLocked();
+}
+
+bool ParallelRestore::RestoreFromSource(FileScriptSource& file) {
+    if (file.IsRegular()) {
+        const std::string missing = MissingScriptEnd(file);
+        if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
+    }
+    Connect();
+    EndWatchingSource watched(file);
+    ScriptSource& raw = file.IsRegular() ? static_cast<ScriptSource&>(file) : watched;
+    DetectedEncoding detected = DetectScriptEncoding(raw);
+    bool toTheEnd = false;
+    switch (detected.encoding) {
+        case ScriptEncoding::Utf16Le: {
+            Utf16LeScriptSource decoded(raw);
+            toTheEnd = Run(decoded, PositionUnit::Utf16CodeUnit, true);
+            break;
+        }
+        case ScriptEncoding::Utf8:
+            toTheEnd = Run(raw, PositionUnit::Byte, true);
+            break;
+        case ScriptEncoding::EightBit: {
+            PrefixedScriptSource text(std::move(detected.readAhead), raw);
+            toTheEnd = Run(text, PositionUnit::Byte, false);
+            break;
+        }
+    }
+    if (toTheEnd && !file.IsRegular()) {
+        const std::string missing = watched.MissingEnd();
+        if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
+    }
+    return toTheEnd;
+}
+
+bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark) {
+    {
+        std::lock_guard lock(mutex_);
+        ++fileNumber_;
+        sessionStatements_.clear();
+        hadByteOrderMark_ = hadByteOrderMark;
+        abortRequested_ = false;
+        failure_ = nullptr;
+    }
+    std::exception_ptr own;
+    bool toTheEnd = true;
+    {
+        ScriptSessionGuard guard(lead_);
+        TMyScript script(lead_);
+        script.OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
+            std::lock_guard lock(errorLock_);
+            if (OnError) OnError(e, sql, action);
+        };
+        TMyScriptProcessor scanner(text, ";", unit);
+        ScannedStatement statement;
+        bool rowsInFile = false;   // some worker may have joined the file
+        bool rowsPending = false;  // rows sent since the last barrier
+        try {
+            for (;;) {
+                if (Stopping()) {
+                    toTheEnd = false;
+                    break;
+                }
+                if (!scanner.NextStatement(statement)) break;
+                if (statement.skip || IsTableLockStatement(statement.text)) continue;
+                if (IsRowsInsertStatement(statement.text)) {
+                    Push(std::string(statement.text));
+                    rowsInFile = rowsPending = true;
+                    continue;
+                }
+                const bool session = IsSessionStatement(statement.text);
+                if (rowsPending) {
+                    // Everything after rows runs once they are in (a trigger must not fire on
+                    // them, a view or an index sees them all).
+                    Barrier(session ? BarrierKind::Sync : BarrierKind::Commit);
+                    rowsPending = false;
+                    if (Stopping()) {
+                        toTheEnd = false;
+                        break;
+                    }
+                }
+                if (!script.ExecuteOne(statement.text, hadByteOrderMark)) {
+                    Abort();
+                    toTheEnd = false;
+                    break;
+                }
+                if (session) {
+                    {
+                        std::lock_guard lock(mutex_);
+                        sessionStatements_.emplace_back(statement.text);
+                    }
+                    // A COMMIT or ROLLBACK of the file must reach the workers at its place.
+                    if (rowsInFile) Barrier(BarrierKind::Sync);
+                }
+            }
+        } catch (...) {
+            own = std::current_exception();
+            toTheEnd = false;
+        }
+        Barrier(BarrierKind::EndFile);
+    }
+    std::lock_guard lock(mutex_);
+    if (own) std::rethrow_exception(own);
+    if (failure_) std::rethrow_exception(failure_);
+    return toTheEnd && !abortRequested_ && !stopRequested_;
+}
+
+void ParallelRestore::Push(std::string sql) {
+    std::unique_lock lock(mutex_);
+    spaceReady_.wait(lock, [&] { return queue_.size() < queueCapacity_ || StoppingLocked(); });
+    if (StoppingLocked()) return;
+    queue_.push_back(Item{std::move(sql), sessionStatements_.size()});
+    lock.unlock();
+    workReady_.notify_one();
+}
+
+void ParallelRestore::Barrier(BarrierKind kind) {
+    std::unique_lock lock(mutex_);
+    ++barrierNumber_;
+    barrierKind_ = kind;
+    barrierDone_ = 0;
+    workReady_.notify_all();
+    spaceReady_.wait(lock, [&] { return barrierDone_ == workers_.size(); });
+}
+
+void ParallelRestore::Abort() {
+    {
+        std::lock_guard lock(mutex_);
+        abortRequested_ = true;
+    }
+    workReady_.notify_all();
+    spaceReady_.notify_all();
+}
+
+void ParallelRestore::Fail(Worker* worker, std::exception_ptr failure) {
+    bool lost = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        lost = IsConnectionLost(e.errorNumber());
+    } catch (...) {
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (!failure_) failure_ = failure;
+        if (worker && lost) worker->lost = true;
+    }
+    workReady_.notify_all();
+    spaceReady_.notify_all();
+}
+
+void ParallelRestore::WorkerLoop(Worker& worker) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        workReady_.wait(lock, [&] { return shutdown_ || !queue_.empty() || worker.barrierSeen != barrierNumber_; });
+        if (!queue_.empty()) {
+            Item item = std::move(queue_.front());
+            queue_.pop_front();
+            spaceReady_.notify_one();
+            if (StoppingLocked() || worker.lost) continue;  // the file is being stopped: rows are dropped
+            const bool join = worker.file != fileNumber_;
+            const bool byteOrderMark = hadByteOrderMark_;
+            lock.unlock();
+            try {
+                if (join) {
+                    worker.guard.emplace(*worker.connection);
+                    worker.script = std::make_unique<TMyScript>(*worker.connection);
+                    worker.script->InsertGroupBytes = groupBytes_;
+                    worker.script->OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
+                        std::lock_guard errorLock(errorLock_);
+                        if (OnError) OnError(e, sql, action);
+                    };
+                    worker.file = fileNumber_;
+                    worker.applied = 0;
+                }
+                // The settings the lead had when the statement was read.
+                Replay(worker, item.sessionCount);
+                if (!worker.script->ExecuteOne(item.sql, byteOrderMark)) Abort();
+            } catch (...) {
+                Fail(&worker, std::current_exception());
+            }
+            lock.lock();
+            continue;
+        }
+        if (worker.barrierSeen != barrierNumber_) {
+            worker.barrierSeen = barrierNumber_;
+            const BarrierKind kind = barrierKind_;
+            const bool lost = worker.lost;
+            lock.unlock();
+            if (worker.file != 0 && !lost) PassBarrier(worker, kind);
+            if (kind == BarrierKind::EndFile) {
+                worker.script.reset();
+                worker.guard.reset();
+                worker.file = 0;
+            }
+            lock.lock();
+            ++barrierDone_;
+            spaceReady_.notify_all();
+            continue;
+        }
+        if (shutdown_) break;
+    }
+}
+
+void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
+    try {
+        worker.script->EndGroup();
+        if (!Stopping()) Replay(worker, SIZE_MAX);
+        if (kind == BarrierKind::Commit) worker.connection->Execute("COMMIT");
+    } catch (...) {
+        Fail(&worker, std::current_exception());
+    }
+    if (kind == BarrierKind::EndFile) {
+        // Ends what the file left open on this connection and gives its settings back.
+        worker.script.reset();
+        if (worker.guard) worker.guard->Finish();
+    }
+}
+
+void ParallelRestore::Replay(Worker& worker, std::size_t upTo) {
+    for (;;) {
+        std::string sql;
+        {
+            std::lock_guard lock(mutex_);
+            if (worker.applied >= upTo || worker.applied >= sessionStatements_.size()) return;
+            sql = sessionStatements_[worker.applied];
+        }
+        ++worker.applied;
+        try {
+            worker.connection->Execute(sql);
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) throw;
+            // Refused on the lead too, and reported there.
+        }
+    }
+}
+
+}  // namespace dumpvakt
