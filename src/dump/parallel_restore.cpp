@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "dump/my_parser.h"
+#include "dump/packed_script.h"
 #include "dump/script_encoding.h"
 #include "dump/script_ending.h"
 #include "dump/script_session_guard.h"
@@ -82,34 +83,58 @@ bool ParallelRestore::Stopping() const {
 
 bool ParallelRestore::RestoreFromSource(FileScriptSource& file) {
     if (file.IsRegular()) {
+        char magic[kZstdMagic.size()];
+        if (StartsZstd(std::string_view(magic, file.ReadAt(0, magic, sizeof magic)))) {
+            // Decoded through once first: a damaged or cut stream is refused before any statement.
+            const PackedScriptCheck check = CheckPackedScript(file);
+            if (!check.missingEnd.empty()) throw IncompleteScriptError(file.Name(), check.missingEnd);
+            const std::unique_ptr<ScriptSource> text = OpenZstdScript(file);
+            Connect();
+            return RunDecoded(*text, file.Name());
+        }
         const std::string missing = MissingScriptEnd(file);
         if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
+        Connect();
+        return RunText(file);
     }
+    // A pipe: its first bytes say whether it is compressed, and are run with the rest.
+    PrefixedScriptSource raw(ReadUpTo(file, kZstdMagic.size()), file);
+    std::unique_ptr<ScriptSource> unpacked;
+    if (StartsZstd(raw.Prefix())) unpacked = OpenZstdScript(raw);
+    EndWatchingSource watched(unpacked ? *unpacked : static_cast<ScriptSource&>(raw));
     Connect();
-    EndWatchingSource watched(file);
-    ScriptSource& raw = file.IsRegular() ? static_cast<ScriptSource&>(file) : watched;
-    DetectedEncoding detected = DetectScriptEncoding(raw);
-    bool toTheEnd = false;
-    switch (detected.encoding) {
-        case ScriptEncoding::Utf16Le: {
-            Utf16LeScriptSource decoded(raw);
-            toTheEnd = Run(decoded, PositionUnit::Utf16CodeUnit, true);
-            break;
-        }
-        case ScriptEncoding::Utf8:
-            toTheEnd = Run(raw, PositionUnit::Byte, true);
-            break;
-        case ScriptEncoding::EightBit: {
-            PrefixedScriptSource text(std::move(detected.readAhead), raw);
-            toTheEnd = Run(text, PositionUnit::Byte, false);
-            break;
-        }
-    }
-    if (toTheEnd && !file.IsRegular()) {
+    const bool toTheEnd = RunDecoded(watched, file.Name());
+    if (toTheEnd) {
         const std::string missing = watched.MissingEnd();
         if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
     }
     return toTheEnd;
+}
+
+bool ParallelRestore::RunDecoded(ScriptSource& text, const std::string& name) {
+    try {
+        return RunText(text);
+    } catch (const PackedScriptError& e) {
+        // A compressed stream that cannot be decoded to its end is a file without its end.
+        throw IncompleteScriptError(name, e.what());
+    }
+}
+
+bool ParallelRestore::RunText(ScriptSource& raw) {
+    DetectedEncoding detected = DetectScriptEncoding(raw);
+    switch (detected.encoding) {
+        case ScriptEncoding::Utf16Le: {
+            Utf16LeScriptSource decoded(raw);
+            return Run(decoded, PositionUnit::Utf16CodeUnit, true);
+        }
+        case ScriptEncoding::Utf8:
+            return Run(raw, PositionUnit::Byte, true);
+        case ScriptEncoding::EightBit: {
+            PrefixedScriptSource text(std::move(detected.readAhead), raw);
+            return Run(text, PositionUnit::Byte, false);
+        }
+    }
+    return false;
 }
 
 bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark) {

@@ -88,6 +88,10 @@ private:
     // would), and EndFile ends the file on the worker (its session guard) and leaves it.
     enum class BarrierKind { Sync, Commit, EndFile };
 
+    // The script's text after its encoding is known; a compressed stream that cannot be decoded
+    // to its end raises IncompleteScriptError under the file's `name`.
+    bool RunDecoded(ScriptSource& text, const std::string& name);
+    bool RunText(ScriptSource& raw);
     bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark);
     void Push(std::string sql);
     // Waits until the queue is empty and every worker has passed the barrier. Never throws.

@@ -111,6 +111,31 @@ TEST(CliParallelRestore, TwoConnectionsRestoreWhatOneRestores) {
     }
 }
 
+// Compressed files take the same way over several connections: a named file, decoded through
+// first, and a pipe read once.
+TEST(CliParallelRestore, CompressedFilesRestoreOverTwoConnectionsFromAFileAndAPipe) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    ScratchDatabase source(server, "par_zst");
+    MySqlConnection& c = source.connection();
+    c.Execute("CREATE TABLE `ordre ø` (id INT PRIMARY KEY, note VARCHAR(200))");
+    c.Execute("INSERT INTO `ordre ø` SELECT seq, REPEAT(CONCAT('rad ', seq, ' Ærø '), 4) FROM seq_1_to_20000");
+    const std::map<std::string, std::string> want = Fingerprint(c);
+    TempDir dir;
+    const std::string folder = dir.folder() + "dump/";
+    const CliRun backup = RunCli("backup " + Connection(server, source.name()) + " --zstd --dir " + folder);
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+    const std::string file = folder + "ordre ø.sql.zst";
+    for (const std::string& input : {"'" + file + "'", std::string("- < '") + file + "'"}) {
+        SCOPED_TRACE(input);
+        ScratchDatabase target(server, "par_zst_dst");
+        const CliRun run =
+            RunWithCli("timeout 300 \"$CLI\" restore " + Connection(server, target.name()) + " --jobs 2 " + input);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Fingerprint(target.connection()), want);
+    }
+}
+
 TEST(CliParallelRestore, AStatementRejectedOnAnyConnectionIsReportedAsOnOne) {
     DV_REQUIRE_TEST_SERVER(server);
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
