@@ -30,7 +30,8 @@ public:
     unsigned long long Rows() const { return rows_; }
 
 private:
-    void Emit(std::string_view text, bool last);
+    // Writes the held row with its terminator.
+    void Emit(bool last);
 
     DumpOutput& output_;
     std::string prefix_;

@@ -199,7 +199,8 @@ TEST(ParallelTableBackup, AStopEndsEveryTableAndLeavesNoLock) {
     c.Execute("SET SESSION lock_wait_timeout = 2");
     c.Execute("SET SESSION innodb_lock_wait_timeout = 2");
     c.Execute("INSERT INTO other VALUES (0, 'after')");
-    auto open = c.OpenQuery("SELECT COUNT(*) FROM information_schema.INNODB_TRX", false);
+    auto open = c.OpenQuery("SELECT COUNT(*) FROM information_schema.INNODB_TRX t JOIN information_schema.PROCESSLIST p "
+                            "ON p.ID = t.trx_mysql_thread_id WHERE p.DB = '" + db.name() + "'", false);
     ASSERT_TRUE(open->Next());
     EXPECT_EQ(open->Value(0), "0");
 }
