@@ -49,14 +49,12 @@ measure() {
   rm -rf "$work/out"
 }
 
-ours() {
-  "$cli" backup --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
-    --database bench_parallel --dir "$work/out" --jobs "$1"
-}
+ours=("$cli" backup --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER"
+      --database bench_parallel --dir "$work/out")
 
 for ((run = 1; run <= runs; run++)); do
-  measure ours_j1 ours 1
-  measure ours_j2 ours 2
+  measure ours_j1 "${ours[@]}" --jobs 1
+  measure ours_j2 "${ours[@]}" --jobs 2
   measure mydumper_t1 mydumper --defaults-file "$mycnf" --database bench_parallel --outputdir "$work/out" \
     --threads 1 --complete-insert
   measure mydumper_t2 mydumper --defaults-file "$mycnf" --database bench_parallel --outputdir "$work/out" \

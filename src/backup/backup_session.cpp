@@ -10,6 +10,8 @@
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "dump/dump_options.h"
+#include "dump/parallel_table_backup.h"
 #include "dump/name_quoting.h"
 #include "environment/atomic_file.h"
 #include "environment/program_log.h"
@@ -24,6 +26,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 #include <iostream>
 
 namespace dumpvakt {
@@ -34,6 +38,7 @@ const QString kBackupFolderKey = QStringLiteral("SQLbackupFolder");
 const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
+const QString kJobsKey = QStringLiteral("SQL_Jobs");
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
 // quote in the name stays part of the name.
@@ -157,8 +162,15 @@ void BackupSession::BackupSQL() {
         std::optional<TableBackupRun>& run;
         ~RunEnd() { run.reset(); }
     } runEnd{run_};
-    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables());
-    for (int i = 0; i < display_.tables.size(); ++i) {
+    const int jobs = automaticRun_ ? std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs) : 1;
+    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables(), jobs == 1);
+    if (jobs > 1) {
+        if (!BackupTablesInParallel(jobs)) {
+            lastRun_.stopped = true;
+            log_.Log(QStringLiteral("Avbrudd"));
+        }
+    }
+    for (int i = 0; jobs == 1 && i < display_.tables.size(); ++i) {
         if (display_.ticks.value(i)) {
             if (!BackupOneTable(i)) {
                 lastRun_.stopped = true;
@@ -214,6 +226,95 @@ bool BackupSession::BackupOneTable(int index) {
     }
     CurrentReporter().ProcessOneEvent();
     return !backupStopped_;
+}
+
+bool BackupSession::BackupTablesInParallel(int jobs) {
+    MySqlConnection* shared = SharedConnection();
+    ParallelTableBackup::Settings settings;
+    settings.jobs = jobs;
+    auto open = [options = shared->Options()]() -> std::unique_ptr<DumpConnection> {
+        auto another = std::make_unique<MySqlConnection>(options);
+        another->Connect();
+        return another;
+    };
+    ParallelTableBackup backup(*shared, open, settings,
+                               [this](const std::string& line) { log_.Log(QString::fromStdString(line)); });
+    if (!backup.FallbackReason().empty()) {
+        const QString line = QStringLiteral("Kan ikkje lese med ") + QString::number(jobs) +
+                             QStringLiteral(" tilkoplingar frå same augneblink (") +
+                             QString::fromStdString(backup.FallbackReason()) +
+                             QStringLiteral("); backupen les over éi tilkopling.");
+        log_.Log(line);
+        if (CurrentReporter().Unattended())
+            CurrentReporter().ShowMessage(line);
+        else
+            WriteLog(line);
+    }
+    // The file names are claimed and the tables logged in list order first; the connections then
+    // take the tables in that order.
+    QStringList tables;
+    std::vector<std::string> names, listed, files;
+    QStringList fileNames;
+    for (int i = 0; i < display_.tables.size(); ++i) {
+        const QString table = display_.tables.at(i);
+        if (!display_.ticks.value(i)) {
+            log_.Log(QStringLiteral("Hoppar over ") + table);
+            continue;
+        }
+        ++lastRun_.ticked;
+        const QString fileName = TableScriptFile(display_.backupFolder, FileNameComponent(table));
+        log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
+        try {
+            run_->BeforeTable(table, fileName);
+        } catch (const std::exception& e) {
+            RecordTableFailure(table, e);
+            continue;
+        }
+        tables << table;
+        fileNames << fileName;
+        names.push_back(table.toStdString());
+        listed.push_back(ListedName(table));
+        files.push_back(QFile::encodeName(fileName).toStdString());
+    }
+    // Each filled on the worker thread that wrote the table, read here once it is reported done.
+    std::vector<std::unique_ptr<Sha256Sink>> checksums(tables.size());
+    std::vector<unsigned long long> rows(tables.size(), 0);
+    const bool whole = backup.Run(
+        tableDump_, names,
+        [&](TMyDump& dump, std::size_t i) {
+            dump.TableNames.Clear();
+            dump.TableNames.Add(listed[i]);
+            auto checksum = std::make_unique<Sha256Sink>();
+            dump.BackupToFile(files[i], *checksum);
+            rows[i] = dump.RowsWritten();
+            checksums[i] = std::move(checksum);
+        },
+        [&](std::size_t i, std::exception_ptr error) {
+            ++display_.barPosition;
+            Changed(kBarChanged);
+            if (!error) {
+                if (run_) run_->Written(tables.at(int(i)), fileNames.at(int(i)), rows[i], *checksums[i]);
+                ++lastRun_.written;
+                return;
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const DumpStopped&) {
+                // Ended by the stop request; "Avbrudd" says so.
+            } catch (const std::exception& e) {
+                RecordTableFailure(tables.at(int(i)), e);
+            }
+        },
+        [this] {
+            CurrentReporter().ProcessOneEvent();
+            return !backupStopped_ && !ProgramExitRequested();
+        });
+    try {
+        backup.Finish();
+    } catch (const std::exception& e) {
+        log_.Log(QStringLiteral("FEIL: ") + QString::fromUtf8(e.what()));
+    }
+    return whole;
 }
 
 // Another window may have switched the shared connection (the restore window of an administrator
@@ -379,6 +480,11 @@ int BackupSession::AutomaticDatabaseRun() {
     const QString logFile = LogFileName();
     int status = 0;
     try {
+        automaticRun_ = true;
+        struct Automatic {
+            bool& flag;
+            ~Automatic() { flag = false; }
+        } automatic{automaticRun_};
         BackupSQL();
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));

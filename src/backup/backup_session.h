@@ -89,7 +89,9 @@ public:
     void ClearLog();
 
     // The automatic run of "auto": the table backup, the document export, the run log saved to
-    // the day's file. For an administrator the database is the saved logon's (Show chose it), or,
+    // the day's file. With the setting "SQL_Jobs" above 1 its table backup reads over that many
+    // connections lined up on one snapshot (dump/parallel_table_backup.h); the run log says when
+    // they cannot be lined up and the run reads over one. The window's own runs keep one. For an administrator the database is the saved logon's (Show chose it), or,
     // with the setting "SQL_AutoAllDatabases", every database of the list in turn, each with its
     // own folders, document export and run log. Never waits and never throws: an error ends the
     // part it happened in, is reported and counts as a failure. The exit status: 0 every ticked
@@ -111,6 +113,8 @@ public:
 private:
     void EndRun();
     bool BackupOneTable(int index);
+    // The ticked tables over `jobs` connections; false when a stop request ended the run.
+    bool BackupTablesInParallel(int jobs);
     void ReturnToShownDatabase();
     void RecordTableFailure(const QString& table, const std::exception& error);
     void LogFailureSummary();
@@ -125,6 +129,8 @@ private:
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;
+    // Set while the automatic run's table backup runs.
+    bool automaticRun_ = false;
     // The saved logon's database, which "auto" backs up.
     QString logonDatabase_;
     // The run going on (its snapshot and file names), empty between runs.
