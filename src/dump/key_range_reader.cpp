@@ -119,8 +119,10 @@ public:
             std::size_t k;
             {
                 std::unique_lock<std::mutex> lock(mutex);
-                splitter_.changed_.wait(lock, [this] { return aborted_ || next_ >= ranges_ || next_ < head_ + window_; });
-                if (aborted_ || next_ >= ranges_) break;
+                splitter_.changed_.wait(lock, [this] {
+                    return aborted_ || Stopped() || next_ >= ranges_ || next_ < head_ + window_;
+                });
+                if (aborted_ || Stopped() || next_ >= ranges_) break;
                 k = next_++;
             }
             try {
@@ -131,12 +133,20 @@ public:
             }
         }
         std::unique_lock<std::mutex> lock(mutex);
-        splitter_.changed_.wait(lock, [this] { return aborted_ || head_ >= ranges_; });
+        splitter_.changed_.wait(lock, [this] { return aborted_ || Stopped() || head_ >= ranges_; });
+        if (!failure_ && !aborted_ && head_ >= ranges_) return;
+        // Given up: the other readers leave before the writer they write into goes.
+        aborted_ = true;
+        splitter_.changed_.notify_all();
+        splitter_.changed_.wait(lock, [this] { return helpers_ == 0; });
         if (failure_) std::rethrow_exception(failure_);
-        if (aborted_) throw DumpStopped();
+        throw DumpStopped();
     }
 
     const std::string& Name() const { return name_; }
+    bool Stopped() const {
+        return splitter_.stopRequest_ && splitter_.stopRequest_->load(std::memory_order_relaxed);
+    }
 
     // With the mutex held.
     bool CanTakeLocked() const { return !aborted_ && writer_ && next_ < ranges_ && next_ < head_ + window_; }
@@ -187,8 +197,9 @@ public:
             if (slot.text.size() >= slotBytes_) {
                 // The share of the spool is full: wait for the turn with the query open.
                 std::unique_lock<std::mutex> lock(splitter_.mutex_);
-                splitter_.changed_.wait(lock, [&] { return aborted_ || head_ == k; });
+                splitter_.changed_.wait(lock, [&] { return aborted_ || Stopped() || head_ == k; });
                 if (aborted_) return;
+                if (head_ != k) throw DumpStopped();
                 lock.unlock();
                 Drain(slot);
                 turn = true;
@@ -320,9 +331,9 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     const std::size_t slotBytes = std::max<std::size_t>(limits_.spoolBytes / window, 64u << 10);
     std::size_t ranges = 0;
     if (high >= low) {
-        // Ranges of about a quarter of a slot's text each, so a reader rarely waits with its query
-        // open; at least two per reader.
-        const unsigned long long wanted = bytes / std::max<std::size_t>(slotBytes / 4, 1);
+        // Ranges of about half a slot's text each: few enough that the query of each costs little,
+        // small enough that a reader rarely waits with its query open; at least two per reader.
+        const unsigned long long wanted = bytes / std::max<std::size_t>(slotBytes / 2, 1);
         ranges = static_cast<std::size_t>(std::clamp<unsigned long long>(wanted, window, kMaxRanges));
         const Key span = high - low + 1;
         if (static_cast<Key>(ranges) > span) ranges = static_cast<std::size_t>(span);
