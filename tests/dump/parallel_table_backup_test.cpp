@@ -160,7 +160,7 @@ TEST(ParallelTableBackup, AConnectionKilledInARangeFailsOnlyItsTable) {
         [&] {
             if (killed) return true;
             auto reader = killer.OpenQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + db.name() +
-                                               "' AND INFO LIKE '%BETWEEN%' ORDER BY ID DESC LIMIT 1",
+                                               "' AND INFO LIKE '%BETWEEN%' AND ID <> CONNECTION_ID() LIMIT 1",
                                            false);
             if (!reader->Next()) return true;
             const std::string id(reader->Value(0));
