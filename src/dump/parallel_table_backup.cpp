@@ -1,6 +1,7 @@
 #include "dump/parallel_table_backup.h"
 
 #include <chrono>
+#include <exception>
 #include <thread>
 
 #include "dump/dump_options.h"
@@ -188,6 +189,17 @@ bool ParallelTableBackup::Run(const TMyDump& prototype, const std::vector<std::s
             changed_.notify_all();
         });
     }
+    // Whatever ends this call (a Done or Tick that throws included), the workers are stopped and
+    // joined before the caller's work and tables go.
+    struct JoinAll {
+        ParallelTableBackup& backup;
+        int exceptions = std::uncaught_exceptions();
+        ~JoinAll() {
+            if (std::uncaught_exceptions() > exceptions) backup.RequestStop();
+            for (auto& w : backup.workers_)
+                if (w->thread.joinable()) w->thread.join();
+        }
+    } joinAll{*this};
     for (;;) {
         std::deque<std::function<void()>> events;
         bool finished;
@@ -201,8 +213,6 @@ bool ParallelTableBackup::Run(const TMyDump& prototype, const std::vector<std::s
         if (tick && !stop_ && !tick()) RequestStop();
         if (finished) break;
     }
-    for (auto& w : workers_)
-        if (w->thread.joinable()) w->thread.join();
     return !stop_;
 }
 
