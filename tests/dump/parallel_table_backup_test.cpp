@@ -16,6 +16,7 @@
 #include "dump/name_quoting.h"
 #include "dump/parallel_table_backup.h"
 #include "dump_test_support.h"
+#include "small_disk.h"
 
 namespace dumpvakt {
 namespace {
@@ -248,6 +249,25 @@ TEST(ParallelTableBackup, WithoutTheLockTheRunFallsBackToOneConnection) {
         EXPECT_NE(run.fallback.find(k.reason), std::string::npos) << run.fallback;
         EXPECT_EQ(run.files.count("t1"), 1u);
     }
+}
+
+// A disk that fills up while a table is written from several connections (whichever holds the
+// turn meets the error): the table fails with the system's message and leaves no temporary file.
+TEST(ParallelTableBackup, AFullDiskFailsTheTableReadInRangesAndLeavesNoTemporaryFile) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "parallel_disk");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE big (id INT PRIMARY KEY, t VARCHAR(400)) ENGINE=InnoDB");
+    c.Execute("INSERT INTO big SELECT seq, REPEAT('d', 400) FROM seq_1_to_40000");
+    TempDir dir;
+    SmallDisk disk(dir.path() / "disk", "2m");
+    if (!disk.mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string folder = (dir.path() / "disk").string() + "/";
+    const EngineRun run = DumpWithJobs(server, db.name(), {"big"}, 2, SplitEverything(), folder);
+    EXPECT_EQ(run.split, 1);
+    ASSERT_EQ(run.errors.count("big"), 1u);
+    EXPECT_NE(run.errors.at("big").find("No space left on device"), std::string::npos) << run.errors.at("big");
+    EXPECT_TRUE(FilesLeftIn(folder).empty());
 }
 
 }  // namespace
