@@ -237,12 +237,23 @@ bool BackupSession::BackupTablesInParallel(int jobs) {
         another->Connect();
         return another;
     };
-    ParallelTableBackup backup(*shared, open, settings,
+    // The run reads over connections of its own: the shared one stays with this thread, where
+    // the events let through during the run may use it. When not even one more connection can be
+    // had, the run reads over the shared one alone and lets no event through.
+    std::unique_ptr<DumpConnection> own;
+    std::string openFailure;
+    try {
+        own = open();
+    } catch (const std::exception& e) {
+        openFailure = e.what();
+        settings.jobs = 1;
+    }
+    ParallelTableBackup backup(own ? *own : *shared, open, settings,
                                [this](const std::string& line) { log_.Log(QString::fromStdString(line)); });
-    if (!backup.FallbackReason().empty()) {
+    const std::string fallback = openFailure.empty() ? backup.FallbackReason() : openFailure;
+    if (!fallback.empty()) {
         const QString line = QStringLiteral("Kan ikkje lese med ") + QString::number(jobs) +
-                             QStringLiteral(" tilkoplingar frå same augneblink (") +
-                             QString::fromStdString(backup.FallbackReason()) +
+                             QStringLiteral(" tilkoplingar frå same augneblink (") + QString::fromStdString(fallback) +
                              QStringLiteral("); backupen les over éi tilkopling.");
         log_.Log(line);
         if (CurrentReporter().Unattended())
@@ -305,8 +316,9 @@ bool BackupSession::BackupTablesInParallel(int jobs) {
                 RecordTableFailure(tables.at(int(i)), e);
             }
         },
-        [this] {
-            CurrentReporter().ProcessOneEvent();
+        [this, &own] {
+            // No event is let through while a worker reads over the shared connection.
+            if (own) CurrentReporter().ProcessOneEvent();
             return !backupStopped_ && !ProgramExitRequested();
         });
     try {
