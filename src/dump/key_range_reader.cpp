@@ -161,7 +161,8 @@ public:
 
     void Fail(std::exception_ptr error) {
         std::lock_guard<std::mutex> lock(splitter_.mutex_);
-        if (!failure_) failure_ = error;
+        if (!failure_) failure_ = std::move(error);
+        error = nullptr;
         aborted_ = true;
         splitter_.changed_.notify_all();
     }

@@ -255,13 +255,15 @@ void ParallelTableBackup::WorkerLoop(Worker& worker, const std::vector<std::stri
         } catch (...) {
             error = std::current_exception();
         }
+        const bool failed = static_cast<bool>(error);
         {
             std::lock_guard<std::mutex> lock(mutex_);
             --busyTables_;
-            events_.push_back([&done, index, error] { done(index, error); });
+            // The error goes to the caller's thread whole: this thread keeps no share of it.
+            events_.push_back([&done, index, error = std::move(error)] { done(index, error); });
             changed_.notify_all();
         }
-        if (error && Retire(worker, tableNames, done)) return;
+        if (failed && Retire(worker, tableNames, done)) return;
     }
 }
 
@@ -285,6 +287,7 @@ bool ParallelTableBackup::Retire(Worker& worker, const std::vector<std::string>&
             events_.push_back([&done, index, lost] { done(index, lost); });
         }
     }
+    lost = nullptr;  // let go before the caller's thread can see the copies
     changed_.notify_all();
     return true;
 }
