@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <map>
+#include <set>
 #include <string>
 
 #include "dump/byte_buffer.h"
@@ -302,18 +304,40 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     }
     if (bytes < limits_.minimumTableBytes) return nullptr;
 
+    // The primary key must be one column. One full read of the table follows the primary key,
+    // unless a secondary index holds every column it reads (InnoDB keeps the key in each such
+    // index): the server may then read along that index, in its order, and a file of key ranges
+    // would not be the same.
     std::string keyColumn;
     {
-        auto keys = own.OpenQuery("SHOW KEYS FROM " + facts.name + " WHERE Key_name = 'PRIMARY'", false);
-        std::size_t column = keys->Columns().size();
-        for (std::size_t i = 0; i < keys->Columns().size(); ++i)
-            if (AsciiLower(keys->Columns()[i].name) == "column_name") column = i;
+        auto keys = own.OpenQuery("SHOW KEYS FROM " + facts.name, false);
+        std::size_t keyName = 0, columnName = 0, indexType = 0;
+        for (std::size_t i = 0; i < keys->Columns().size(); ++i) {
+            const std::string column = AsciiLower(keys->Columns()[i].name);
+            if (column == "key_name") keyName = i;
+            if (column == "column_name") columnName = i;
+            if (column == "index_type") indexType = i;
+        }
+        std::map<std::string, std::set<std::string>> indexes;
         int parts = 0;
         while (keys->Next()) {
-            ++parts;
-            if (column < keys->Columns().size()) keyColumn = std::string(keys->Value(column));
+            const std::string index(keys->Value(keyName));
+            const std::string column = AsciiLower(keys->Value(columnName));
+            if (index == "PRIMARY") {
+                ++parts;
+                keyColumn = std::string(keys->Value(columnName));
+            } else if (AsciiLower(keys->Value(indexType)) == "btree") {
+                indexes[index].insert(column);
+            }
         }
         if (parts != 1) return nullptr;
+        for (auto& [index, columns] : indexes) {
+            columns.insert(AsciiLower(keyColumn));
+            bool covers = true;
+            for (const std::string& name : facts.columnNames)
+                if (!columns.count(AsciiLower(name))) covers = false;
+            if (covers) return nullptr;
+        }
     }
     bool integerKey = false;
     for (std::size_t i = 0; i < facts.columnNames.size() && i < facts.columnTypes.size(); ++i)

@@ -1,7 +1,9 @@
 // Reads a large table's rows in key ranges over several connections, for the dump writer that
 // owns the table's file. A table qualifies when it is an InnoDB table of the current database with
-// a primary key of one integer column and at least Limits::minimumTableBytes of data; its key span
-// is cut into ranges, each read with "... WHERE key BETWEEN lo AND hi ORDER BY key".
+// a primary key of one integer column, at least Limits::minimumTableBytes of data and no secondary
+// index holding every column the writer reads (one full read could then follow that index's order
+// instead of the key's); its key span is cut into ranges, each read with
+// "... WHERE key BETWEEN lo AND hi ORDER BY key".
 //
 // The writer's thread reads ranges itself; idle connections of the run join in through
 // HelpWithOneRange(). The range whose turn it is streams straight into the writer; a range read

@@ -122,6 +122,10 @@ TEST(ParallelTableBackup, FilesAreTheSameAsOverOneConnection) {
     c.Execute("INSERT INTO unsigned_keys SELECT seq, UNHEX(MD5(seq)) FROM seq_100_to_3000");
     c.Execute("CREATE TABLE one_row (id TINYINT PRIMARY KEY, v INT) ENGINE=InnoDB");
     c.Execute("INSERT INTO one_row VALUES (-128, 1)");
+    // A secondary index that holds every column: one full read may follow it instead of the key.
+    c.Execute("CREATE TABLE covered (id INT PRIMARY KEY, code CHAR(32), KEY by_code (code)) ENGINE=InnoDB");
+    c.Execute("INSERT INTO covered SELECT seq, MD5(seq) FROM seq_1_to_5000");
+    c.Execute("ANALYZE TABLE covered");
     c.Execute("CREATE TRIGGER many_stamp BEFORE INSERT ON many FOR EACH ROW SET NEW.amount = NEW.amount");
     const std::vector<std::string> tables = BaseTables(c);
 
