@@ -12,11 +12,13 @@ InsertStatementWriter::InsertStatementWriter(DumpOutput& output, std::string pre
       held_(8193),
       line_(0) {}
 
-void InsertStatementWriter::Row(std::string_view text) {
+void InsertStatementWriter::Row(std::string_view text) { StartRow().Append(text); }
+
+ByteBuffer& InsertStatementWriter::StartRow() {
     if (holding_) Emit(false);
     held_.Clear();
-    held_.Append(text);
     holding_ = true;
+    return held_;
 }
 
 void InsertStatementWriter::Finish() {

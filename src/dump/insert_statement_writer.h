@@ -25,6 +25,9 @@ public:
 
     // One row's value text, " (v1,v2,...)", without its terminator.
     void Row(std::string_view text);
+    // The same without a copy: the row's text is to be appended to the buffer returned (empty),
+    // before the next call.
+    ByteBuffer& StartRow();
     // Writes the row held back as the last one.
     void Finish();
     unsigned long long Rows() const { return rows_; }

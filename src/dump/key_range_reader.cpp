@@ -179,7 +179,6 @@ public:
                                            true);
         const RowTextFormatter format(cursor->Columns(), floatColumns_, hexBlob_);
         Slot& slot = *slots_[k % window_];
-        ByteBuffer row(8193);
         bool turn = false;
         const std::atomic<bool>* stop = splitter_.stopRequest_;
         while (cursor->Next()) {
@@ -190,9 +189,7 @@ public:
                 turn = true;
             }
             if (turn) {
-                row.Clear();
-                format.Append(row, *cursor);
-                writer_->Row(row.view());
+                format.Append(writer_->StartRow(), *cursor);
                 continue;
             }
             format.Append(slot.text, *cursor);
