@@ -11,6 +11,8 @@
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "dump/dump_options.h"
+#include "dump/parallel_table_backup.h"
 #include "dump/name_quoting.h"
 #include "environment/atomic_file.h"
 #include "environment/program_log.h"
@@ -25,7 +27,9 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 #include <iostream>
 
 namespace dumpvakt {
@@ -37,6 +41,17 @@ const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
+const QString kJobsKey = QStringLiteral("SQL_Jobs");
+
+// Off unless the setting says so: each file then is the table's ".sql.zst".
+TableFileForm ConfiguredFileForm() {
+    return ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
+}
+
+QString ScriptFileOf(const QString& folder, const QString& table, TableFileForm form) {
+    return form == TableFileForm::Zstd ? CompressedTableScriptFile(folder, FileNameComponent(table))
+                                       : TableScriptFile(folder, FileNameComponent(table));
+}
 
 // The table as one identifier of the dump's table list: quoted when it needs it, so a dot or a
 // quote in the name stays part of the name.
@@ -162,8 +177,15 @@ void BackupSession::BackupSQL() {
         std::optional<TableBackupRun>& run;
         ~RunEnd() { run.reset(); }
     } runEnd{run_};
-    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables());
-    for (int i = 0; i < display_.tables.size(); ++i) {
+    const int jobs = automaticRun_ ? std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs) : 1;
+    run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables(), jobs == 1);
+    if (jobs > 1) {
+        if (!BackupTablesInParallel(jobs)) {
+            lastRun_.stopped = true;
+            log_.Log(QStringLiteral("Avbrudd"));
+        }
+    }
+    for (int i = 0; jobs == 1 && i < display_.tables.size(); ++i) {
         if (display_.ticks.value(i)) {
             if (!BackupOneTable(i)) {
                 lastRun_.stopped = true;
@@ -205,11 +227,8 @@ bool BackupSession::BackupOneTable(int index) {
         if (ProgramExitRequested()) return false;
         tableDump_.TableNames.Clear();
         tableDump_.TableNames.Add(ListedName(table));
-        // Off unless the setting says so: each file then is the table's ".sql.zst".
-        const TableFileForm form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
-        const QString fileName = form == TableFileForm::Zstd
-                                     ? CompressedTableScriptFile(display_.backupFolder, FileNameComponent(table))
-                                     : TableScriptFile(display_.backupFolder, FileNameComponent(table));
+        const TableFileForm form = ConfiguredFileForm();
+        const QString fileName = ScriptFileOf(display_.backupFolder, table, form);
         log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
         try {
             run_->BeforeTable(table, fileName);
@@ -225,6 +244,108 @@ bool BackupSession::BackupOneTable(int index) {
     }
     CurrentReporter().ProcessOneEvent();
     return !backupStopped_;
+}
+
+bool BackupSession::BackupTablesInParallel(int jobs) {
+    MySqlConnection* shared = SharedConnection();
+    ParallelTableBackup::Settings settings;
+    settings.jobs = jobs;
+    auto open = [options = shared->Options()]() -> std::unique_ptr<DumpConnection> {
+        auto another = std::make_unique<MySqlConnection>(options);
+        another->Connect();
+        return another;
+    };
+    // The run reads over connections of its own: the shared one stays with this thread, where
+    // the events let through during the run may use it. When not even one more connection can be
+    // had, the run reads over the shared one alone and lets no event through.
+    std::unique_ptr<DumpConnection> own;
+    std::string openFailure;
+    try {
+        own = open();
+    } catch (const std::exception& e) {
+        openFailure = e.what();
+        settings.jobs = 1;
+    }
+    ParallelTableBackup backup(own ? *own : *shared, open, settings,
+                               [this](const std::string& line) { log_.Log(QString::fromStdString(line)); });
+    const std::string fallback = openFailure.empty() ? backup.FallbackReason() : openFailure;
+    if (!fallback.empty()) {
+        const QString line = QStringLiteral("Kan ikkje lese med ") + QString::number(jobs) +
+                             QStringLiteral(" tilkoplingar frå same augneblink (") + QString::fromStdString(fallback) +
+                             QStringLiteral("); backupen les over éi tilkopling.");
+        log_.Log(line);
+        if (CurrentReporter().Unattended())
+            CurrentReporter().ShowMessage(line);
+        else
+            WriteLog(line);
+    }
+    // The file names are claimed and the tables logged in list order first; the connections then
+    // take the tables in that order.
+    QStringList tables;
+    std::vector<std::string> names, listed, files;
+    QStringList fileNames;
+    const TableFileForm form = ConfiguredFileForm();
+    for (int i = 0; i < display_.tables.size(); ++i) {
+        const QString table = display_.tables.at(i);
+        if (!display_.ticks.value(i)) {
+            log_.Log(QStringLiteral("Hoppar over ") + table);
+            continue;
+        }
+        ++lastRun_.ticked;
+        const QString fileName = ScriptFileOf(display_.backupFolder, table, form);
+        log_.Log(QStringLiteral(" SQL-dump: ") + fileName);
+        try {
+            run_->BeforeTable(table, fileName);
+        } catch (const std::exception& e) {
+            RecordTableFailure(table, e);
+            continue;
+        }
+        tables << table;
+        fileNames << fileName;
+        names.push_back(table.toStdString());
+        listed.push_back(ListedName(table));
+        files.push_back(QFile::encodeName(fileName).toStdString());
+    }
+    // Each filled on the worker thread that wrote the table, read here once it is reported done.
+    std::vector<WrittenTableFile> written(tables.size());
+    std::vector<unsigned long long> rows(tables.size(), 0);
+    const bool whole = backup.Run(
+        tableDump_, names,
+        [&](TMyDump& dump, std::size_t i) {
+            dump.TableNames.Clear();
+            dump.TableNames.Add(listed[i]);
+            written[i] = WriteTableFile(dump, files[i], form);
+            rows[i] = dump.RowsWritten();
+        },
+        [&](std::size_t i, std::exception_ptr error) {
+            ++display_.barPosition;
+            Changed(kBarChanged);
+            if (!error) {
+                if (run_) run_->Written(tables.at(int(i)), fileNames.at(int(i)), rows[i], written[i]);
+                ++lastRun_.written;
+                if (!written[i].otherFormLeft.empty())
+                    RecordTableFailure(tables.at(int(i)), std::runtime_error(written[i].otherFormLeft));
+                return;
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const DumpStopped&) {
+                // Ended by the stop request; "Avbrudd" says so.
+            } catch (const std::exception& e) {
+                RecordTableFailure(tables.at(int(i)), e);
+            }
+        },
+        [this, &own] {
+            // No event is let through while a worker reads over the shared connection.
+            if (own) CurrentReporter().ProcessOneEvent();
+            return !backupStopped_ && !ProgramExitRequested();
+        });
+    try {
+        backup.Finish();
+    } catch (const std::exception& e) {
+        log_.Log(QStringLiteral("FEIL: ") + QString::fromUtf8(e.what()));
+    }
+    return whole;
 }
 
 // Another window may have switched the shared connection (the restore window of an administrator
@@ -420,6 +541,11 @@ int BackupSession::AutomaticDatabaseRun() {
     const QString logFile = LogFileName();
     int status = 0;
     try {
+        automaticRun_ = true;
+        struct Automatic {
+            bool& flag;
+            ~Automatic() { flag = false; }
+        } automatic{automaticRun_};
         BackupSQL();
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));

@@ -91,7 +91,9 @@ public:
     void ClearLog();
 
     // The automatic run of "auto": the table backup, the document export, the run log saved to
-    // the day's file. For an administrator the database is the saved logon's (Show chose it), or,
+    // the day's file. With the setting "SQL_Jobs" above 1 its table backup reads over that many
+    // connections lined up on one snapshot (dump/parallel_table_backup.h); the run log says when
+    // they cannot be lined up and the run reads over one. The window's own runs keep one. For an administrator the database is the saved logon's (Show chose it), or,
     // with the setting "SQL_AutoAllDatabases", every database of the list in turn, each with its
     // own folders, document export and run log. Never waits and never throws: an error ends the
     // part it happened in, is reported and counts as a failure. The exit status: 0 every ticked
@@ -115,6 +117,8 @@ private:
     void EndRun();
     // Writes one ticked table's file: "T.sql", or "T.sql.zst" with the setting "SQL_CompressFiles" on.
     bool BackupOneTable(int index);
+    // The ticked tables over `jobs` connections; false when a stop request ended the run.
+    bool BackupTablesInParallel(int jobs);
     void ReturnToShownDatabase();
     void RecordTableFailure(const QString& table, const std::exception& error);
     void KeepRunHistory(const QString& database, int keep);
@@ -130,6 +134,8 @@ private:
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;
+    // Set while the automatic run's table backup runs.
+    bool automaticRun_ = false;
     // The saved logon's database, which "auto" backs up.
     QString logonDatabase_;
     // The run going on (its snapshot and file names), empty between runs.

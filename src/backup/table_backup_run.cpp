@@ -24,12 +24,14 @@ std::string FolderPath(const QString& folder) {
 }
 }  // namespace
 
-TableBackupRun::TableBackupRun(DumpConnection& connection, RunLog& log, const QString& folder, const QStringList& tables)
+TableBackupRun::TableBackupRun(DumpConnection& connection, RunLog& log, const QString& folder, const QStringList& tables,
+                               bool ownSnapshot)
     : folder_(FolderPath(folder)),
       snapshotStart_(IsoLocalTime(std::time(nullptr))),
       log_(log),
-      fileNames_(QFile::encodeName(folder).toStdString()),
-      snapshot_(connection, [this](const std::string& line) { log_.Log(QString::fromStdString(line)); }) {
+      fileNames_(QFile::encodeName(folder).toStdString()) {
+    if (ownSnapshot)
+        snapshot_.emplace(connection, [this](const std::string& line) { log_.Log(QString::fromStdString(line)); });
     std::vector<std::string> names;
     for (const QString& t : tables) names.push_back(t.toStdString());
     const std::vector<std::string> without = ConsistentSnapshot::NonTransactionalTables(connection, names);
@@ -50,7 +52,7 @@ void TableBackupRun::BeforeTable(const QString& table, const QString& fileName) 
             throw std::system_error(errno, std::generic_category(), "cannot remove " + manifest);
         touched_ = true;
     }
-    snapshot_.BeforeTable(table.toStdString());
+    if (snapshot_) snapshot_->BeforeTable(table.toStdString());
 }
 
 void TableBackupRun::Written(const QString& table, const QString& fileName, unsigned long long rows,
@@ -74,7 +76,7 @@ void TableBackupRun::WriteManifest(const QString& database, const QString& serve
 
 void TableBackupRun::EndSnapshot() {
     try {
-        snapshot_.Finish();
+        if (snapshot_) snapshot_->Finish();
     } catch (const std::exception& e) {
         // The connection is gone, and the transaction with it.
         log_.Log(QString::fromUtf8(e.what()));

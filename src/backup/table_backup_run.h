@@ -12,7 +12,8 @@
 //
 // Created when the run starts and destroyed when it ends on any path (done, failed, stopped,
 // quit); the destructor ends the snapshot with COMMIT, so the document export that may follow
-// never runs inside it.
+// never runs inside it. A run over several connections brings its own snapshots
+// (dump/parallel_table_backup.h) and makes the run without one.
 #pragma once
 
 #include <QString>
@@ -34,15 +35,19 @@ struct WrittenTableFile;
 
 class TableBackupRun {
 public:
-    // Starts the snapshot; the server's error is raised. `tables` are the ticked tables.
-    TableBackupRun(DumpConnection& connection, RunLog& log, const QString& folder, const QStringList& tables);
+    // Starts the snapshot (unless `ownSnapshot` is false); the server's error is raised. `tables`
+    // are the ticked tables.
+    TableBackupRun(DumpConnection& connection, RunLog& log, const QString& folder, const QStringList& tables,
+                   bool ownSnapshot = true);
 
     // Before one table is written to `fileName` (a full path): claims the file name and makes
     // sure the snapshot holds. Throws when the table must not be written (the reason in the
     // text).
     void BeforeTable(const QString& table, const QString& fileName);
     // After the table, written or failed.
-    void AfterTable() { snapshot_.AfterTable(); }
+    void AfterTable() {
+        if (snapshot_) snapshot_->AfterTable();
+    }
     // True once a table's file has been started (the old manifest is gone then).
     bool TouchedFiles() const { return touched_; }
     // A table's file was written and put in place, with its size and checksum.
@@ -63,7 +68,7 @@ private:
     bool manifestWritten_ = false;
     RunLog& log_;
     RunFileNames fileNames_;
-    ConsistentSnapshot snapshot_;
+    std::optional<ConsistentSnapshot> snapshot_;
     BackupManifest manifest_;
 };
 

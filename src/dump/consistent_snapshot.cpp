@@ -82,6 +82,14 @@ void ConsistentSnapshot::BeforeTable(const std::string& table) {
     savepoint_ = true;
 }
 
+void ConsistentSnapshot::BeforeTablePart(const std::string& table) {
+    connection_.EnsureConnected();
+    if (!active_ || !Holds())
+        throw DumpError("the snapshot of a connection reading " + table + " was lost; the table is not written");
+    connection_.Execute("SAVEPOINT dumpvakt_table");
+    savepoint_ = true;
+}
+
 void ConsistentSnapshot::AfterTable() {
     if (!savepoint_) return;
     savepoint_ = false;

@@ -38,6 +38,10 @@ public:
 
     // Before a table's backup; restarts a lost snapshot (with a note naming `table`).
     void BeforeTable(const std::string& table);
+    // Before reading a part of a table that other connections of the run read too: the same as
+    // BeforeTable(), except that a lost snapshot is not started again but raised as an error, as
+    // the part would come from another moment than the rest of its file.
+    void BeforeTablePart(const std::string& table);
     // After a table's backup, written or failed. Never throws: a connection lost here is found by
     // the next BeforeTable().
     void AfterTable();

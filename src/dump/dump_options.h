@@ -13,6 +13,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A backup ended by a stop request before it was complete (nothing of it is kept).
+class DumpStopped : public DumpError {
+public:
+    DumpStopped() : DumpError("stopped") {}
+};
+
 enum TMyDumpObject { doDatabase, doUsers, doStoredProcs, doTables, doData, doViews, doTriggers };
 
 // A set of TMyDumpObject.

@@ -1,6 +1,7 @@
 #include "dump/dump_processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <ctime>
 
@@ -434,6 +435,7 @@ std::vector<TCustomMyDumpProcessor::RowColumn> TCustomMyDumpProcessor::TableColu
         if (extraText.find("invisible") != std::string::npos) leftSomeOut = true;
         RowColumn column;
         column.name = std::string(facts->Value(field));
+        column.type = std::string(facts->Value(type));
         column.isFloat = AsciiLower(facts->Value(type)).rfind("float", 0) == 0;
         columns.push_back(std::move(column));
     }
@@ -514,10 +516,66 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     Progress(n, index, count, 100);
 }
 
+std::string TCustomMyDumpProcessor::InsertPrefix(const std::string& n, const std::vector<RowColumn>& columns,
+                                                 bool columnList) const {
+    const TMyDumpOptions& options = owner_.Options;
+    static constexpr const char* kPrefixes[3][2] = {{"INSERT INTO ", "INSERT DELAYED INTO "},
+                                                    {"INSERT IGNORE INTO ", "INSERT DELAYED IGNORE INTO "},
+                                                    {"REPLACE INTO ", "REPLACE DELAYED INTO "}};
+    std::string prefix = kPrefixes[options.InsertType][options.UseDelayedIns ? 1 : 0] + n;
+    if (columnList) {
+        prefix += "(";
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i) prefix += ", ";
+            prefix += QuoteServerName(columns[i].name, options.QuoteNames);
+        }
+        prefix += ") VALUES";
+    } else {
+        prefix += " VALUES";
+    }
+    return prefix;
+}
+
+bool TCustomMyDumpProcessor::WriteSplitRows(const std::string& n, SplitTableRows& rows, const std::string& prefix,
+                                            std::size_t prefixLength) {
+    const TMyDumpOptions& options = owner_.Options;
+    if (rows.Empty()) return false;
+    const bool lock = options.AddLock && !options.UseDelayedIns;
+    if (lock) Line("LOCK TABLES " + n + " WRITE;");
+    const bool keysInComment = !ClosesComment(n);
+    if (options.DisableKeys)
+        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;" : "ALTER TABLE " + n + " DISABLE KEYS;");
+    InsertStatementWriter writer(*output_, prefix, prefixLength, options.UseExtSyntax, options.CommitBatchSize);
+    rows.WriteRows(writer);
+    writer.Finish();
+    rowsWritten_ += writer.Rows();
+    if (options.DisableKeys)
+        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;" : "ALTER TABLE " + n + " ENABLE KEYS;");
+    if (lock) Line("UNLOCK TABLES;");
+    return true;
+}
+
 bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
                                        const std::string& selectText, const std::vector<RowColumn>& tableColumns,
                                        bool columnList, bool fromQuery) {
     const TMyDumpOptions& options = owner_.Options;
+    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
+    if (owner_.RowSplitter && !fromQuery) {
+        TableRowFacts facts;
+        facts.name = n;
+        facts.selectText = selectText;
+        for (const RowColumn& column : tableColumns) {
+            facts.columnNames.push_back(column.name);
+            facts.columnTypes.push_back(column.type);
+            facts.floatColumns.push_back(column.isFloat);
+        }
+        facts.hexBlob = options.HexBlob;
+        if (std::unique_ptr<SplitTableRows> split = owner_.RowSplitter->Split(*connection_, facts)) {
+            std::string prefix = InsertPrefix(n, tableColumns, columnList);
+            const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
+            return WriteSplitRows(n, *split, prefix, prefixLength);
+        }
+    }
     auto cursor = connection_->OpenQuery(selectText, true);
     bool hasRow = cursor->Next();
     if (!hasRow) return false;
@@ -535,27 +593,22 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
     for (std::size_t i = 0; i < width; ++i)
         styles[i] = StyleForColumn(columns[i], options.HexBlob, !fromQuery && i < tableColumns.size() && tableColumns[i].isFloat);
 
-    static constexpr const char* kPrefixes[3][2] = {{"INSERT INTO ", "INSERT DELAYED INTO "},
-                                                    {"INSERT IGNORE INTO ", "INSERT DELAYED IGNORE INTO "},
-                                                    {"REPLACE INTO ", "REPLACE DELAYED INTO "}};
-    std::string prefix = kPrefixes[options.InsertType][options.UseDelayedIns ? 1 : 0] + n;
-    if (columnList) {
-        prefix += "(";
-        for (std::size_t i = 0; i < width; ++i) {
-            if (i) prefix += ", ";
-            prefix += QuoteServerName(fromQuery ? columns[i].name : tableColumns[i].name, options.QuoteNames);
-        }
-        prefix += ") VALUES";
+    std::string prefix;
+    if (fromQuery) {
+        std::vector<RowColumn> queryColumns(width);
+        for (std::size_t i = 0; i < width; ++i) queryColumns[i].name = columns[i].name;
+        prefix = InsertPrefix(n, queryColumns, columnList);
     } else {
-        prefix += " VALUES";
+        prefix = InsertPrefix(n, tableColumns, columnList);
     }
-    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
     const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
     const int batch = options.CommitBatchSize;
 
     InsertStatementBatcher batcher;
     unsigned long long rowNumber = 0;
+    const std::atomic<bool>* stop = owner_.StopRequest;
     while (hasRow) {
+        if (stop && stop->load(std::memory_order_relaxed)) throw DumpStopped();
         ByteBuffer& r = row_;
         r.Clear();
         r.Append(" (");

@@ -17,6 +17,7 @@
 #include "dump/dump_connection.h"
 #include "dump/dump_options.h"
 #include "dump/dump_output.h"
+#include "dump/table_row_split.h"
 
 namespace dumpvakt {
 
@@ -53,6 +54,7 @@ protected:
     // One column of a table's row query.
     struct RowColumn {
         std::string name;
+        std::string type;  // as SHOW COLUMNS gives it
         bool isFloat = false;
     };
 
@@ -74,6 +76,9 @@ protected:
     bool WriteRows(const std::string& name, int index, int count, unsigned long long rowCount,
                    const std::string& selectText, const std::vector<RowColumn>& columns, bool columnList,
                    bool fromQuery);
+    // The rows read in key ranges over several connections; false when there is no row.
+    std::string InsertPrefix(const std::string& name, const std::vector<RowColumn>& columns, bool columnList) const;
+    bool WriteSplitRows(const std::string& name, SplitTableRows& rows, const std::string& prefix, std::size_t prefixLength);
     bool IsView(const std::string& name);
     std::vector<RowColumn> TableColumns(const std::string& name, bool& leftSomeOut);
 

@@ -7,6 +7,7 @@
 // declared here and defined with the script runner.
 #pragma once
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <istream>
@@ -27,6 +28,7 @@ class TDADump;
 class TMyScript;
 class TDADumpProcessor;
 class ByteSink;
+class TableRowSplitter;
 class FileScriptSource;
 
 // ObjectName as written in the file, ObjectNum from 0, ObjectCount, Percent 0..100.
@@ -53,6 +55,11 @@ public:
     // Receives the script of Backup() and BackupQuery().
     std::vector<std::string> SQL;
     TBackupProgressEvent OnBackupProgress;
+    // Reads large tables in parts over other connections (none: the writer reads every table with
+    // its own query). Not owned.
+    TableRowSplitter* RowSplitter = nullptr;
+    // Once it reads true, a backup under way ends with DumpStopped at its next row. Not owned.
+    const std::atomic<bool>* StopRequest = nullptr;
 
     // Writes the dump into a file: the file is replaced only when the whole dump succeeded; on an
     // error the old file stays as it was and no partial file is left. An empty query dumps the

@@ -453,5 +453,59 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     EXPECT_EQ(session_.AutomaticRun(), 2);
 }
 
+// With "SQL_Jobs" at 2 the automatic run reads over two connections: the same files as over one,
+// the same run log lines, a failing table reported the same way; and a backup lock held elsewhere
+// makes it read over one connection and say so in the run log.
+TEST_F(BackupSessionTest, TheAutomaticRunOverTwoConnections) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_auto_jobs");
+    for (const char* table : {"a", "b", "c", "d"}) CreateTable(db.connection(), table, 50);
+    testing::ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    WriteSettingText("SQLBackupStartFolder", start);
+    const QString database = QString::fromStdString(db.name());
+    const QString one = Folder("start/" + database + "/Backup_SQL"), two = Folder("start/" + database + "/two");
+    WriteSettingText("SQLBackupTablesMark", "1111");
+    session_.LoadDatabase();
+    session_.SetDocumentFolder(Folder("docs"));
+    auto withoutClock = [](QString text) {
+        const qsizetype at = text.indexOf(QLatin1String("-- Script date "));
+        return at < 0 ? text : text.remove(at, text.indexOf(u'\n', at) + 1 - at);
+    };
+
+    session_.SetBackupFolder(one);
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    WriteSettingInt("SQL_Jobs", 2);
+    session_.SetBackupFolder(two);
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    const QStringList files{"a.sql", "b.sql", "c.sql", "d.sql", "dumpvakt-manifest.tsv"};
+    EXPECT_EQ(QDir(two).entryList(QDir::Files), files);
+    for (const char* table : {"a.sql", "b.sql", "c.sql", "d.sql"})
+        EXPECT_EQ(withoutClock(ReadText(two + table)), withoutClock(ReadText(one + table))) << table;
+    QStringList day = FileTexts(DayFile(start, db.name()));
+    EXPECT_FALSE(day.join('\n').contains(QStringLiteral("éi tilkopling"))) << day.join('\n').toStdString();
+    EXPECT_EQ(day.filter(QStringLiteral(" SQL-dump: ") + two).size(), 4);
+
+    db.connection().Execute("DROP TABLE c");
+    EXPECT_EQ(session_.AutomaticRun(), 2);
+    EXPECT_EQ(said_.messages, QStringList{"FEIL: 1 av 4 tabellar feila: c"});
+    day = FileTexts(DayFile(start, db.name()));
+    EXPECT_EQ(day.filter(QStringLiteral("FEIL: Backup av c feila: ")).size(), 1) << day.join('\n').toStdString();
+
+    said_.messages.clear();
+    MySqlConnection holder(testing::ConnectionOptionsFor(server, db.name()));
+    holder.Connect();
+    holder.Execute("BACKUP STAGE START");
+    db.connection().Execute("CREATE TABLE c (id INT PRIMARY KEY)");
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    holder.Execute("BACKUP STAGE END");
+    day = FileTexts(DayFile(start, db.name()));
+    EXPECT_EQ(day.filter(QStringLiteral("Kan ikkje lese med 2 tilkoplingar frå same augneblink (Lock wait timeout "
+                                        "exceeded; try restarting transaction); backupen les over éi tilkopling."))
+                  .size(),
+              1)
+        << day.join('\n').toStdString();
+}
+
 }  // namespace
 }  // namespace dumpvakt

@@ -1,9 +1,12 @@
 // dumpvakt-cli backup: writes one dump file per table, DIR/T.sql, with the program's dump settings
-// (complete inserts on, each table's triggers after its rows), over one connection. All tables are
-// read from one consistent snapshot (see consistent_snapshot.h). A table that fails is reported
-// with the server's message and leaves no file behind; the other tables are still written. Two
-// tables whose file names differ only in letter case, or a name too long for the file system,
-// fail rather than write over each other. Last, the run writes DIR/dumpvakt-manifest.tsv listing
+// (complete inserts on, each table's triggers after its rows), over one connection or, with --jobs,
+// several. All tables are read from one consistent snapshot (see consistent_snapshot.h and
+// parallel_table_backup.h); when several connections cannot be lined up on one, the run says so
+// and reads over one. SIGINT, SIGTERM or SIGHUP stops the run: the tables under way end at their
+// next row and leave no file, no new table starts, and the manifest lists what was written. A
+// table that fails is reported with the server's message and leaves no file behind; the other
+// tables are still written. Two tables whose file names differ only in letter case, or a name too
+// long for the file system, fail rather than write over each other. Last, the run writes DIR/dumpvakt-manifest.tsv listing
 // the files it wrote with their sizes and SHA-256 (integrity/backup_manifest.h); the manifest of
 // an earlier run is removed before the first file is replaced, so it never vouches for new files.
 // With --zstd each file is DIR/T.sql.zst, a zstd stream (integrity/table_file.h); writing one form
@@ -22,9 +25,11 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/cli_stop_signal.h"
 #include "database/client/mysql_connection.h"
 #include "dump/consistent_snapshot.h"
 #include "dump/file_name_component.h"
@@ -32,6 +37,7 @@
 #include "dump/dump_header.h"
 #include "dump/name_quoting.h"
 #include "integrity/backup_history.h"
+#include "dump/parallel_table_backup.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/table_file.h"
 
@@ -41,8 +47,8 @@ namespace {
 
 const char* kBackupUsage =
     "Usage: dumpvakt-cli backup --user USER --database DB [--host HOST] [--port PORT]\n"
-    "                           [--table TABLE]... --dir DIR [--skip-triggers] [--zstd]\n"
-    "                           [--compress] [--keep-generations N]\n"
+    "                           [--table TABLE]... --dir DIR [--skip-triggers] [--jobs N]\n"
+    "                           [--zstd] [--compress] [--keep-generations N]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
@@ -50,11 +56,17 @@ const char* kBackupUsage =
     "(see \"dumpvakt-cli verify\"). With --zstd the files are TABLE.sql.zst, compressed with zstd;\n"
     "writing one form of a table's file removes the other. Exit status:\n"
     "0 every table written; 1 usage error, connection or login failed, unknown database; 2 some\n"
-    "table failed (also two tables whose file names differ only in letter case).\n"
+    "table failed (also two tables whose file names differ only in letter case) or the run was\n"
+    "stopped.\n"
     "Options:\n"
     "  --table TABLE      a table or view to write; may be repeated\n"
     "  --dir DIR          the folder for the files (required)\n"
     "  --skip-triggers    leave the tables' triggers out of the files\n"
+    "  --jobs N           read over N connections at once, all from one snapshot (1 to 16,\n"
+    "                     default 1); a large table is read in key ranges by all of them.\n"
+    "                     Lining them up needs the RELOAD privilege; without it, or when the\n"
+    "                     lock is not had within seconds, the run says so and uses one\n"
+    "                     connection. SIGINT, SIGTERM or SIGHUP stops the run (exit 2).\n"
     "  --zstd             write each file compressed with zstd, as TABLE.sql.zst\n"
     "  --keep-generations N\n"
     "                     also keep this run's files and manifest as a generation in the folder\n"
@@ -120,12 +132,14 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"skip-triggers", false});
     specs.push_back({"zstd", false});
     specs.push_back({"keep-generations"});
+    specs.push_back({"jobs"});
     ConnectionArguments connectionArguments;
     std::vector<std::string> tables;
     std::string dir;
     bool skipTriggers = false;
     TableFileForm form = TableFileForm::Plain;
     unsigned keepGenerations = 0;
+    int jobs = 1;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -142,6 +156,21 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         if (options.Has("zstd")) form = TableFileForm::Zstd;
         keepGenerations = KeptGenerations(options);
         if (dir.empty()) throw UsageError("--dir is required");
+        if (options.Has("jobs")) {
+            const std::string text = options.Value("jobs");
+            std::size_t used = 0;
+            int value = 0;
+            try {
+                value = std::stoi(text, &used);
+            } catch (const std::exception&) {
+                used = 0;
+            }
+            if (used == 0 || used != text.size() || text[0] == '+' || text[0] == ' ' || value < 1 ||
+                value > ParallelTableBackup::kMaxJobs)
+                throw UsageError("--jobs must be a number from 1 to " + std::to_string(ParallelTableBackup::kMaxJobs) +
+                                 ", not \"" + text + "\"");
+            jobs = value;
+        }
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
         return kExitFailure;
@@ -181,11 +210,21 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     manifest.database = connectionArguments.database;
     manifest.server = connectionArguments.host + ":" + std::to_string(connectionArguments.port);
     manifest.programVersion = kDumpProgramVersion;
-    std::optional<ConsistentSnapshot> snapshot;
+    ParallelTableBackup::Settings settings;
+    settings.jobs = jobs;
+    auto open = [&connection]() -> std::unique_ptr<DumpConnection> {
+        auto another = std::make_unique<MySqlConnection>(connection.Options());
+        another->Connect();
+        return another;
+    };
+    std::optional<ParallelTableBackup> run;
     try {
         manifest.serverVersion = connection.ServerVersion();
         manifest.snapshotStart = IsoLocalTime(std::time(nullptr));
-        snapshot.emplace(connection, note);
+        run.emplace(connection, open, settings, note);
+        if (!run->FallbackReason().empty())
+            note("cannot line up " + std::to_string(jobs) + " connections on one snapshot (" + run->FallbackReason() +
+                 "); reading over one connection");
         std::string without;
         for (const std::string& t : ConsistentSnapshot::NonTransactionalTables(connection, tables))
             without += (without.empty() ? "" : ", ") + t;
@@ -193,35 +232,67 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     } catch (const DatabaseError& e) {
         return Fail(e.what());
     }
+    // The file names are claimed first, in list order; a refused table is not read at all.
+    std::vector<std::string> runTables, runFiles, runFileNames;
     for (const std::string& table : tables) {
         const std::string fileName = TableFileName(FileNameComponent(table), form);
-        const std::string file = dir + fileName;
-        try {
-            const std::string refused = fileNames.Claim(fileName, table);
-            if (!refused.empty()) throw std::runtime_error(refused);
-            dump.TableNames.Clear();
-            dump.TableNames.Add(ListedName(table));
-            snapshot->BeforeTable(table);
-            struct After {
-                ConsistentSnapshot& s;
-                ~After() { s.AfterTable(); }
-            } after{*snapshot};
-            const WrittenTableFile written = WriteTableFile(dump, file, form);
-            manifest.entries.push_back({fileName, table, dump.RowsWritten(), written.bytes, written.sha256});
-            std::cerr << "backup " << table << " -> " << file << "\n";
-            if (!written.otherFormLeft.empty()) throw std::runtime_error(written.otherFormLeft);
-        } catch (const std::exception& e) {
+        const std::string refused = fileNames.Claim(fileName, table);
+        if (!refused.empty()) {
             ++failed;
-            std::cerr << "backup " << table << " FAILED: " << e.what() << "\n";
+            std::cerr << "backup " << table << " FAILED: " << refused << "\n";
+            continue;
         }
+        runTables.push_back(table);
+        runFileNames.push_back(fileName);
+        runFiles.push_back(dir + fileName);
     }
+    // Filled on the worker threads, each entry by the one that wrote its table; read here once the
+    // table is reported done.
+    std::vector<std::optional<ManifestEntry>> written(runTables.size());
+    bool stopped = false;
+    {
+        StopSignal signals;
+        const bool whole = run->Run(
+            dump, runTables,
+            [&](TMyDump& worker, std::size_t i) {
+                worker.TableNames.Clear();
+                worker.TableNames.Add(ListedName(runTables[i]));
+                const WrittenTableFile file = WriteTableFile(worker, runFiles[i], form);
+                written[i] = ManifestEntry{runFileNames[i], runTables[i], worker.RowsWritten(), file.bytes, file.sha256};
+                if (!file.otherFormLeft.empty()) throw std::runtime_error(file.otherFormLeft);
+            },
+            [&](std::size_t i, std::exception_ptr error) {
+                if (!error) {
+                    std::cerr << "backup " << runTables[i] << " -> " << runFiles[i] << "\n";
+                    return;
+                }
+                try {
+                    std::rethrow_exception(error);
+                } catch (const DumpStopped&) {
+                    std::cerr << "backup " << runTables[i] << " stopped\n";
+                } catch (const std::exception& e) {
+                    ++failed;
+                    std::cerr << "backup " << runTables[i] << " FAILED: " << e.what() << "\n";
+                }
+            },
+            [&signals] { return signals.Received() == 0; });
+        stopped = !whole;
+    }
+    for (auto& entry : written)
+        if (entry) manifest.entries.push_back(std::move(*entry));
+    if (run->TablesReadInRanges() > 0)
+        note("tables read in key ranges over " + std::to_string(run->Connections()) +
+             " connections: " + std::to_string(run->TablesReadInRanges()));
     try {
-        snapshot->Finish();
+        run->Finish();
     } catch (const std::exception& e) {
         note(std::string("ending the snapshot: ") + e.what());
     }
+    if (stopped)
+        std::cerr << "dumpvakt-cli backup: stopped; " << manifest.entries.size() << " of " << tables.size()
+                  << " tables written\n";
     if (failed) std::cerr << "dumpvakt-cli backup: " << failed << " of " << tables.size() << " tables failed\n";
-    manifest.status = failed ? kExitPartial : kExitSuccess;
+    manifest.status = failed || stopped ? kExitPartial : kExitSuccess;
     manifest.runEnd = IsoLocalTime(std::time(nullptr));
     try {
         manifest.WriteInto(dir);

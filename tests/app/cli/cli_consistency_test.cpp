@@ -20,7 +20,10 @@ std::string Sum(MySqlConnection& c, const std::string& sql) {
     return rows->Next() ? std::string(rows->Value(0)) : "";
 }
 
-TEST(CliConsistency, FilesOfOneRunAddUpWhileAWriterMovesAmounts) {
+class CliConsistency : public ::testing::TestWithParam<const char*> {};
+
+// Over one connection, and over two lined up on one snapshot (the large table read in key ranges).
+TEST_P(CliConsistency, FilesOfOneRunAddUpWhileAWriterMovesAmounts) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "cli_moment");
     MySqlConnection& c = db.connection();
@@ -52,7 +55,7 @@ TEST(CliConsistency, FilesOfOneRunAddUpWhileAWriterMovesAmounts) {
     TempDir dir;
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     const CliRun run = RunCli("backup --host " + server.host + " --port " + std::to_string(server.port) + " --user " +
-                              server.user + " --database " + db.name() + " --dir " + dir.folder());
+                              server.user + " --database " + db.name() + " --dir " + dir.folder() + GetParam());
     const long during = transfers - before;
     stop = true;
     writer.join();
@@ -60,6 +63,7 @@ TEST(CliConsistency, FilesOfOneRunAddUpWhileAWriterMovesAmounts) {
     EXPECT_GT(during, 0) << "the writer must have moved amounts while the backup ran";
     EXPECT_NE(run.output.find("tables without transactions, not read from the snapshot: notes"), std::string::npos)
         << run.output;
+    EXPECT_EQ(run.output.find("reading over one connection"), std::string::npos) << run.output;
 
     ScratchDatabase restored(server, "cli_moment_back");
     for (const char* table : {"acct_a", "acct_z"}) {
@@ -69,6 +73,8 @@ TEST(CliConsistency, FilesOfOneRunAddUpWhileAWriterMovesAmounts) {
     EXPECT_EQ(Sum(restored.connection(), "SELECT (SELECT SUM(amount) FROM acct_a) + (SELECT SUM(amount) FROM acct_z)"),
               "200000");
 }
+
+INSTANTIATE_TEST_SUITE_P(Jobs, CliConsistency, ::testing::Values("", " --jobs 2"));
 
 }  // namespace
 }  // namespace dumpvakt
