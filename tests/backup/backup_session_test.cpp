@@ -492,6 +492,20 @@ TEST_F(BackupSessionTest, TheAutomaticRunOverTwoConnections) {
     day = FileTexts(DayFile(start, db.name()));
     EXPECT_EQ(day.filter(QStringLiteral("FEIL: Backup av c feila: ")).size(), 1) << day.join('\n').toStdString();
 
+    // Compressed files come out of the connections too: each ".sql.zst" replaces its ".sql" and
+    // holds the same text as the one-connection file.
+    db.connection().Execute("CREATE TABLE c (id INT PRIMARY KEY, v VARCHAR(40))");
+    db.connection().Execute("INSERT INTO c SELECT seq, CONCAT('row ', seq) FROM seq_1_to_50");
+    WriteSettingBool("SQL_CompressFiles", true);
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    WriteSettingBool("SQL_CompressFiles", false);
+    EXPECT_EQ(QDir(two).entryList(QDir::Files),
+              (QStringList{"a.sql.zst", "b.sql.zst", "c.sql.zst", "d.sql.zst", "dumpvakt-manifest.tsv"}));
+    for (const char* table : {"a.sql", "b.sql", "d.sql"})
+        EXPECT_EQ(withoutClock(QString::fromStdString(DecodedScript(two + table + ".zst"))), withoutClock(ReadText(one + table)))
+            << table;
+    db.connection().Execute("DROP TABLE c");
+
     said_.messages.clear();
     MySqlConnection holder(testing::ConnectionOptionsFor(server, db.name()));
     holder.Connect();
