@@ -28,22 +28,13 @@ done
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench
+# shellcheck source=bench/big_table.sh
+. "$root/bench/big_table.sh"
 
 have=$(sql -e "SELECT COUNT(*) FROM bench_dump.big" 2>/dev/null || echo 0)
 if [ "$have" != "$rows" ]; then
   echo "building bench_dump.big with $rows rows ..." >&2
-  sql -e "DROP DATABASE IF EXISTS bench_dump; CREATE DATABASE bench_dump CHARACTER SET utf8mb4;
-          CREATE TABLE bench_dump.big (
-            id BIGINT PRIMARY KEY, i INT, d DOUBLE, short_text VARCHAR(40), long_text TEXT,
-            created DATETIME, small_blob VARBINARY(32)) ENGINE=InnoDB"
-  chunk=200000
-  for ((start = 1; start <= rows; start += chunk)); do
-    end=$((start + chunk - 1)); [ "$end" -gt "$rows" ] && end=$rows
-    sql bench_dump -e "INSERT INTO big SELECT seq, CAST((seq * 7919) % 2000000000 AS SIGNED) - 1000000000, RAND(seq) * 1e6,
-              CONCAT('navn-', seq, ' Ærø'), REPEAT(CONCAT(MD5(seq), ' \\'\"'), 4),
-              '2020-01-01 00:00:00' + INTERVAL seq SECOND, UNHEX(CONCAT(MD5(seq), MD5(seq + 1)))
-            FROM seq_${start}_to_${end}"
-  done
+  make_big_table bench_dump "$rows"
   sql -e "ANALYZE TABLE bench_dump.big" >/dev/null
 fi
 select_text='SELECT `id`, `i`, `d`, `short_text`, `long_text`, `created`, `small_blob` FROM big'

@@ -120,13 +120,9 @@ void TDADump::RestoreFromFile(const std::string& fileName) {
 void TDADump::RestoreFromSource(FileScriptSource& file) {
     DumpConnection& connection = RequireConnection(*this);
     if (file.IsRegular()) {
-        char magic[kZstdMagic.size()];
-        if (StartsZstd(std::string_view(magic, file.ReadAt(0, magic, sizeof magic)))) {
-            // Decoded through once first: a damaged or cut stream is refused before any statement.
-            const PackedScriptCheck check = CheckPackedScript(file);
-            if (!check.missingEnd.empty()) throw IncompleteScriptError(file.Name(), check.missingEnd);
-            const std::unique_ptr<ScriptSource> text = OpenZstdScript(file);
-            RunPacked(*this, connection, *text, check.textSize, file.Name());
+        // Decoded through once first: a damaged or cut stream is refused before any statement.
+        if (const CheckedPackedText packed = OpenCheckedPackedFile(file); packed.text) {
+            RunPacked(*this, connection, *packed.text, packed.textSize, file.Name());
             return;
         }
         const std::string missing = MissingScriptEnd(file);

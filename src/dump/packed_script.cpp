@@ -38,6 +38,14 @@ PackedScriptCheck CheckPackedScript(const FileScriptSource& file) {
     return CheckPackedScript(packed);
 }
 
+CheckedPackedText OpenCheckedPackedFile(FileScriptSource& file) {
+    char magic[kZstdMagic.size()];
+    if (!StartsZstd(std::string_view(magic, file.ReadAt(0, magic, sizeof magic)))) return {};
+    const PackedScriptCheck check = CheckPackedScript(file);
+    if (!check.missingEnd.empty()) throw IncompleteScriptError(file.Name(), check.missingEnd);
+    return {OpenZstdScript(file), check.textSize};
+}
+
 PackedScriptCheck CheckPackedScript(ScriptSource& packed) {
     PackedScriptCheck check;
     try {

@@ -65,4 +65,14 @@ PackedScriptCheck CheckPackedScript(const FileScriptSource& file);
 // The same for a zstd stream read from `packed` to its end.
 PackedScriptCheck CheckPackedScript(ScriptSource& packed);
 
+struct CheckedPackedText {
+    std::unique_ptr<ScriptSource> text;  // reads `file` from its start
+    std::uint64_t textSize = 0;
+};
+
+// For a regular file that holds a zstd stream: decoded through once, then its text to run. Null
+// text when the file is not compressed; IncompleteScriptError (script_ending.h) under the file's
+// name when the stream cannot be decoded to its end or its text lacks its end.
+CheckedPackedText OpenCheckedPackedFile(FileScriptSource& file);
+
 }  // namespace dumpvakt

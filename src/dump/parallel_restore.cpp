@@ -83,14 +83,10 @@ bool ParallelRestore::Stopping() const {
 
 bool ParallelRestore::RestoreFromSource(FileScriptSource& file) {
     if (file.IsRegular()) {
-        char magic[kZstdMagic.size()];
-        if (StartsZstd(std::string_view(magic, file.ReadAt(0, magic, sizeof magic)))) {
-            // Decoded through once first: a damaged or cut stream is refused before any statement.
-            const PackedScriptCheck check = CheckPackedScript(file);
-            if (!check.missingEnd.empty()) throw IncompleteScriptError(file.Name(), check.missingEnd);
-            const std::unique_ptr<ScriptSource> text = OpenZstdScript(file);
+        // Decoded through once first: a damaged or cut stream is refused before any statement.
+        if (const CheckedPackedText packed = OpenCheckedPackedFile(file); packed.text) {
             Connect();
-            return RunDecoded(*text, file.Name());
+            return RunDecoded(*packed.text, file.Name());
         }
         const std::string missing = MissingScriptEnd(file);
         if (!missing.empty()) throw IncompleteScriptError(file.Name(), missing);
