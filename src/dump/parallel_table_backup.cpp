@@ -200,6 +200,8 @@ bool ParallelTableBackup::Run(const TMyDump& prototype, const std::vector<std::s
                 if (w->thread.joinable()) w->thread.join();
         }
     } joinAll{*this};
+    // A stop asked for before the first table got far ends the run at once.
+    if (tick && !tick()) RequestStop();
     for (;;) {
         std::deque<std::function<void()>> events;
         bool finished;
