@@ -15,12 +15,6 @@ namespace {
 
 using namespace testing;
 
-std::set<std::string> FilesIn(const std::filesystem::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 TEST(CliBackup, WritesAFilePerTableAndReportsFailingTables) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "cli_backup");

@@ -29,11 +29,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-std::string Connection(const TestServer& server, const std::string& database) {
-    return "--host " + server.host + " --port " + std::to_string(server.port) + " --user " + server.user +
-           " --database " + database;
-}
-
 std::map<std::string, std::string> Checksums(MySqlConnection& c) {
     std::map<std::string, std::string> sums;
     for (const std::string& table : c.TableNames()) {

@@ -42,18 +42,6 @@ struct NamedDatabase {
     }
 };
 
-std::vector<std::string> Column(MySqlConnection& c, const std::string& sql) {
-    std::vector<std::string> values;
-    auto rows = c.OpenQuery(sql, false);
-    while (rows->Next()) {
-        std::string row;
-        for (std::size_t i = 0; i < rows->Columns().size(); ++i)
-            row += (i ? "|" : "") + (rows->IsNull(i) ? std::string("NULL") : std::string(rows->Value(i)));
-        values.push_back(row);
-    }
-    return values;
-}
-
 std::string ConnectionArgs(const TestServer& server, const std::string& database) {
     return "--host " + server.host + " --port " + std::to_string(server.port) + " --user " + server.user +
            " --database " + Shell(database);

@@ -15,12 +15,6 @@ namespace {
 
 using namespace testing;
 
-std::set<std::string> FilesIn(const std::filesystem::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 // The file without the header's clock line, the one line two runs may differ in.
 std::string WithoutClock(std::string text) {
     const std::size_t at = text.find("-- Script date ");

@@ -26,18 +26,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> Column(MySqlConnection& c, const std::string& sql) {
-    std::vector<std::string> values;
-    auto cursor = c.OpenQuery(sql, false);
-    while (cursor->Next()) values.push_back(cursor->IsNull(0) ? "NULL" : std::string(cursor->Value(0)));
-    return values;
-}
-
-std::string Connection(const TestServer& server, const std::string& database) {
-    return "--host " + server.host + " --port " + std::to_string(server.port) + " --user " + server.user +
-           " --database " + database;
-}
-
 // Every base table's CHECKSUM TABLE and every view's row count, by name.
 std::map<std::string, std::string> Fingerprint(MySqlConnection& c) {
     std::map<std::string, std::string> result;

@@ -6,9 +6,14 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "database/client/mysql_connection.h"
 #include "temp_dir.h"
+#include "test_server.h"
 
 namespace dumpvakt::testing {
 
@@ -39,6 +44,33 @@ inline CliRun RunWithCli(const std::string& script) {
 // `arguments` is shell text: quote paths that may hold blanks.
 inline CliRun RunCli(const std::string& arguments, const std::string& input = "/dev/null") {
     return RunWithCli("\"$CLI\" " + arguments + " < '" + input + "'");
+}
+
+// The connection options of a CLI command line for `database` on the test server (or on `port`,
+// a proxy in front of it).
+inline std::string Connection(const TestServer& server, const std::string& database, unsigned port = 0) {
+    return "--host " + server.host + " --port " + std::to_string(port ? port : server.port) + " --user " + server.user +
+           " --database " + database;
+}
+
+// The names in a folder.
+inline std::set<std::string> FilesIn(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+// The rows of a query, each row's values joined with "|", NULL as "NULL".
+inline std::vector<std::string> Column(MySqlConnection& c, const std::string& sql) {
+    std::vector<std::string> values;
+    auto rows = c.OpenQuery(sql, false);
+    while (rows->Next()) {
+        std::string row;
+        for (std::size_t i = 0; i < rows->Columns().size(); ++i)
+            row += (i ? "|" : "") + (rows->IsNull(i) ? std::string("NULL") : std::string(rows->Value(i)));
+        values.push_back(row);
+    }
+    return values;
 }
 
 }  // namespace dumpvakt::testing

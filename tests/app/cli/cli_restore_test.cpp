@@ -27,13 +27,6 @@ namespace {
 
 using namespace testing;
 
-std::vector<std::string> Column(MySqlConnection& c, const std::string& sql) {
-    std::vector<std::string> values;
-    auto cursor = c.OpenQuery(sql, false);
-    while (cursor->Next()) values.push_back(std::string(cursor->Value(0)));
-    return values;
-}
-
 TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
     DV_REQUIRE_TEST_SERVER(server);
     TempDir dir;
@@ -91,11 +84,6 @@ TEST(CliRestore, ReportsEachFailingStatementAndDecidesTheExitStatus) {
                                   " --user " + server.user + " --database mysql " + good);
     EXPECT_EQ(refused.exitCode, 1) << refused.output;
     EXPECT_NE(refused.output.find("cannot connect"), std::string::npos) << refused.output;
-}
-
-std::string Connection(const TestServer& server, const std::string& database, unsigned port = 0) {
-    return "--host " + server.host + " --port " + std::to_string(port ? port : server.port) + " --user " + server.user +
-           " --database " + database;
 }
 
 TEST(CliRestore, ReadsPipesNamedPipesAndStandardInputFromTheirFirstByte) {

@@ -23,11 +23,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-std::string Connection(const TestServer& server, const std::string& database) {
-    return "--host " + server.host + " --port " + std::to_string(server.port) + " --user " + server.user +
-           " --database " + database;
-}
-
 BackupManifest ManifestIn(const fs::path& dir) {
     const auto manifest = BackupManifest::Parse(TempDir::ReadFile(dir / kManifestFileName));
     EXPECT_TRUE(manifest) << TempDir::ReadFile(dir / kManifestFileName);

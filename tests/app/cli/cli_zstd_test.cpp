@@ -36,12 +36,6 @@ std::string ConnectionArgs(const TestServer& server, const std::string& database
            " --database " + database;
 }
 
-std::set<std::string> FilesIn(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
-    return names;
-}
-
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 BackupManifest ManifestIn(const fs::path& dir) {
