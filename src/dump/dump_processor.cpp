@@ -7,7 +7,7 @@
 
 #include "dump/definition_lines.h"
 #include "dump/dump_header.h"
-#include "dump/insert_statement_batcher.h"
+#include "dump/insert_statement_writer.h"
 #include "dump/my_dump.h"
 #include "dump/name_quoting.h"
 #include "dump/value_formatting.h"
@@ -15,8 +15,6 @@
 namespace dumpvakt {
 
 namespace {
-
-constexpr std::size_t kScratchSize = 8193;
 
 std::string AsciiLower(std::string_view text) {
     std::string lower(text);
@@ -74,14 +72,11 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     currentDatabase_ = connection.CurrentDatabase();
     viewsByDatabase_.clear();
     triggerFreeTable_.clear();
-    row_.Reserve(kScratchSize);
-    // Whatever happens, the run's state and the scratch buffer go at the end.
+    // Whatever happens, the run's state goes at the end.
     struct RunEnd {
         TCustomMyDumpProcessor& p;
         ~RunEnd() {
             p.viewsByDatabase_.clear();
-            p.row_.Release();
-            p.line_ = std::string();
             p.connection_ = nullptr;
             p.output_ = nullptr;
         }
@@ -536,30 +531,13 @@ std::string TCustomMyDumpProcessor::InsertPrefix(const std::string& n, const std
     return prefix;
 }
 
-bool TCustomMyDumpProcessor::WriteSplitRows(const std::string& n, SplitTableRows& rows, const std::string& prefix,
-                                            std::size_t prefixLength) {
-    const TMyDumpOptions& options = owner_.Options;
-    if (rows.Empty()) return false;
-    const bool lock = options.AddLock && !options.UseDelayedIns;
-    if (lock) Line("LOCK TABLES " + n + " WRITE;");
-    const bool keysInComment = !ClosesComment(n);
-    if (options.DisableKeys)
-        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;" : "ALTER TABLE " + n + " DISABLE KEYS;");
-    InsertStatementWriter writer(*output_, prefix, prefixLength, options.UseExtSyntax, options.CommitBatchSize);
-    rows.WriteRows(writer);
-    writer.Finish();
-    rowsWritten_ += writer.Rows();
-    if (options.DisableKeys)
-        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;" : "ALTER TABLE " + n + " ENABLE KEYS;");
-    if (lock) Line("UNLOCK TABLES;");
-    return true;
-}
-
 bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
                                        const std::string& selectText, const std::vector<RowColumn>& tableColumns,
                                        bool columnList, bool fromQuery) {
     const TMyDumpOptions& options = owner_.Options;
-    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
+    // A large table may be read in key ranges over several connections; its rows then come in
+    // key order through `split` and are written exactly as the rows of one query.
+    std::unique_ptr<SplitTableRows> split;
     if (owner_.RowSplitter && !fromQuery) {
         TableRowFacts facts;
         facts.name = n;
@@ -570,15 +548,30 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
             facts.floatColumns.push_back(column.isFloat);
         }
         facts.hexBlob = options.HexBlob;
-        if (std::unique_ptr<SplitTableRows> split = owner_.RowSplitter->Split(*connection_, facts)) {
-            std::string prefix = InsertPrefix(n, tableColumns, columnList);
-            const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
-            return WriteSplitRows(n, *split, prefix, prefixLength);
+        split = owner_.RowSplitter->Split(*connection_, facts);
+    }
+    std::unique_ptr<ResultCursor> cursor;
+    std::vector<ValueStyle> styles;
+    std::string prefix;
+    if (split) {
+        if (split->Empty()) return false;
+        prefix = InsertPrefix(n, tableColumns, columnList);
+    } else {
+        cursor = connection_->OpenQuery(selectText, true);
+        if (!cursor->Next()) return false;
+        const std::vector<ColumnInfo>& columns = cursor->Columns();
+        styles.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            styles[i] = StyleForColumn(columns[i], options.HexBlob,
+                                       !fromQuery && i < tableColumns.size() && tableColumns[i].isFloat);
+        if (fromQuery) {
+            std::vector<RowColumn> queryColumns(columns.size());
+            for (std::size_t i = 0; i < columns.size(); ++i) queryColumns[i].name = columns[i].name;
+            prefix = InsertPrefix(n, queryColumns, columnList);
+        } else {
+            prefix = InsertPrefix(n, tableColumns, columnList);
         }
     }
-    auto cursor = connection_->OpenQuery(selectText, true);
-    bool hasRow = cursor->Next();
-    if (!hasRow) return false;
     const bool lock = options.AddLock && !options.UseDelayedIns;
     if (lock) Line("LOCK TABLES " + n + " WRITE;");
     // A name holding "*/" would end a versioned comment early: such a table gets plain statements.
@@ -586,65 +579,36 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
     if (options.DisableKeys)
         Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;" : "ALTER TABLE " + n + " DISABLE KEYS;");
 
-    const std::vector<ColumnInfo>& columns = cursor->Columns();
-    const std::size_t width = columns.size();
-
-    std::vector<ValueStyle> styles(width);
-    for (std::size_t i = 0; i < width; ++i)
-        styles[i] = StyleForColumn(columns[i], options.HexBlob, !fromQuery && i < tableColumns.size() && tableColumns[i].isFloat);
-
-    std::string prefix;
-    if (fromQuery) {
-        std::vector<RowColumn> queryColumns(width);
-        for (std::size_t i = 0; i < width; ++i) queryColumns[i].name = columns[i].name;
-        prefix = InsertPrefix(n, queryColumns, columnList);
-    } else {
-        prefix = InsertPrefix(n, tableColumns, columnList);
-    }
+    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
     const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
-    const int batch = options.CommitBatchSize;
-
-    InsertStatementBatcher batcher;
-    unsigned long long rowNumber = 0;
-    const std::atomic<bool>* stop = owner_.StopRequest;
-    while (hasRow) {
-        if (stop && stop->load(std::memory_order_relaxed)) throw DumpStopped();
-        ByteBuffer& r = row_;
-        r.Clear();
-        r.Append(" (");
-        for (std::size_t i = 0; i < width; ++i) {
-            if (i) r.Append(',');
-            AppendValue(r, styles[i], cursor->IsNull(i), cursor->Value(i), EscapeMode::kBackslash);
-        }
-        r.Append(')');
-        ++rowNumber;
-        ++rowsWritten_;
-        hasRow = cursor->Next();
-
-        if (options.UseExtSyntax) {
-            if (batcher.AtStatementStart()) {
-                if (batch > 0) Line("BEGIN;");
-                Line(prefix);
-                batcher.StartStatement(prefixLength);
+    InsertStatementWriter writer(*output_, std::move(prefix), prefixLength, options.UseExtSyntax,
+                                 options.CommitBatchSize);
+    if (split) {
+        split->WriteRows(writer);
+    } else {
+        const std::size_t width = styles.size();
+        unsigned long long rowNumber = 0;
+        const std::atomic<bool>* stop = owner_.StopRequest;
+        bool hasRow = true;
+        while (hasRow) {
+            if (stop && stop->load(std::memory_order_relaxed)) throw DumpStopped();
+            ByteBuffer& r = writer.StartRow();
+            r.Append(" (");
+            for (std::size_t i = 0; i < width; ++i) {
+                if (i) r.Append(',');
+                AppendValue(r, styles[i], cursor->IsNull(i), cursor->Value(i), EscapeMode::kBackslash);
             }
-            const bool ends = batcher.AddRow(r.size(), !hasRow);
-            r.Append(ends ? ';' : ',');
-            Line(r.view());
-            if (ends && batch > 0) Line("COMMIT;");
-        } else {
-            const unsigned long long b = static_cast<unsigned long long>(batch);
-            if (batch > 0 && rowNumber % b == 1) Line("BEGIN;");
-            line_.assign(prefix);
-            line_.append(r.view());
-            line_ += ';';
-            Line(line_);
-            if (batch > 0 && (!hasRow || (rowNumber + 1) % b == 1)) Line("COMMIT;");
-        }
-        if (owner_.OnBackupProgress) {
-            const unsigned long long percent = rowCount ? rowNumber * 100 / rowCount : 99;
-            Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
+            r.Append(')');
+            ++rowNumber;
+            hasRow = cursor->Next();
+            if (owner_.OnBackupProgress) {
+                const unsigned long long percent = rowCount ? rowNumber * 100 / rowCount : 99;
+                Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
+            }
         }
     }
+    writer.Finish();
+    rowsWritten_ += writer.Rows();
     if (options.DisableKeys)
         Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;" : "ALTER TABLE " + n + " ENABLE KEYS;");
     if (lock) Line("UNLOCK TABLES;");

@@ -78,7 +78,6 @@ protected:
                    bool fromQuery);
     // The rows read in key ranges over several connections; false when there is no row.
     std::string InsertPrefix(const std::string& name, const std::vector<RowColumn>& columns, bool columnList) const;
-    bool WriteSplitRows(const std::string& name, SplitTableRows& rows, const std::string& prefix, std::size_t prefixLength);
     bool IsView(const std::string& name);
     std::vector<RowColumn> TableColumns(const std::string& name, bool& leftSomeOut);
 
@@ -99,8 +98,6 @@ private:
     std::string currentDatabase_;
     std::map<std::string, std::set<std::string>> viewsByDatabase_;
     std::string triggerFreeTable_;  // database NUL table of a table known to have no trigger
-    ByteBuffer row_;
-    std::string line_;
 };
 
 class TMyDumpProcessor final : public TCustomMyDumpProcessor {
