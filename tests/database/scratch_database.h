@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <utility>
 
 #include "database/client/mysql_connection.h"
 #include "test_server.h"
@@ -71,6 +72,25 @@ private:
     std::string name_;
     MySqlConnection admin_;
     std::unique_ptr<MySqlConnection> connection_;
+};
+
+// Drops the test's account `name`@'%' when the object goes (also when the test fails), before
+// the test's database goes; a failing drop is left to the server's next start.
+class UserDropper {
+public:
+    UserDropper(MySqlConnection& admin, std::string name) : admin_(admin), name_(std::move(name)) {}
+    ~UserDropper() {
+        try {
+            admin_.Execute("DROP USER IF EXISTS '" + name_ + "'@'%'");
+        } catch (...) {
+        }
+    }
+    UserDropper(const UserDropper&) = delete;
+    UserDropper& operator=(const UserDropper&) = delete;
+
+private:
+    MySqlConnection& admin_;
+    std::string name_;
 };
 
 }  // namespace dumpvakt::testing

@@ -221,13 +221,9 @@ TEST(ParallelTableBackup, WithoutTheLockTheRunFallsBackToOneConnection) {
     c.Execute("INSERT INTO t1 VALUES (1), (2)");
     const std::string account = "'dv_noreload'@'%'";
     c.Execute("DROP USER IF EXISTS " + account);
+    testing::UserDropper dropUser(c, "dv_noreload");
     c.Execute("CREATE USER " + account + " IDENTIFIED BY 'pw-noreload'");
     c.Execute("GRANT SELECT, LOCK TABLES, SHOW VIEW, TRIGGER ON `" + db.name() + "`.* TO " + account);
-    struct DropUser {
-        MySqlConnection& c;
-        std::string account;
-        ~DropUser() { c.Execute("DROP USER IF EXISTS " + account); }
-    } dropUser{c, account};
 
     struct Case {
         const char* what;

@@ -31,7 +31,9 @@ std::string Where(const TestServer& server, const std::string& user, const std::
 struct Account {
     MySqlConnection& admin;
     std::string name;
-    Account(MySqlConnection& c, std::string user, const std::string& grants) : admin(c), name("'" + user + "'@'%'") {
+    UserDropper dropper;
+    Account(MySqlConnection& c, std::string user, const std::string& grants)
+        : admin(c), name("'" + user + "'@'%'"), dropper(c, user) {
         admin.Execute("DROP USER IF EXISTS " + name);
         admin.Execute("CREATE USER " + name + " IDENTIFIED BY 'pw-" + user + "'");
         for (std::size_t start = 0; start < grants.size();) {
@@ -41,7 +43,6 @@ struct Account {
             start = end + 1;
         }
     }
-    ~Account() { admin.Execute("DROP USER IF EXISTS " + name); }
 };
 
 TEST(CliParallelBackup, TwoConnectionsWriteTheFilesOfOne) {

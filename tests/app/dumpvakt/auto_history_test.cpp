@@ -34,23 +34,8 @@ using testing::kAdminEmail;
 using testing::Quoted;
 using testing::RunShell;
 using testing::ScratchDatabase;
+using testing::UserDropper;
 using testing::TempDir;
-
-// Drops the test's database user when the test ends, before its database goes.
-class UserDropper {
-public:
-    UserDropper(MySqlConnection& admin, const std::string& name) : admin_(admin), name_(name) {}
-    ~UserDropper() {
-        try {
-            admin_.Execute("DROP USER IF EXISTS '" + name_ + "'@'%'");
-        } catch (...) {
-        }
-    }
-
-private:
-    MySqlConnection& admin_;
-    std::string name_;
-};
 
 class AutoHistoryTest : public ::testing::Test {
 protected:

@@ -27,6 +27,7 @@ namespace {
 
 using testing::LocalSmtpServer;
 using testing::ScratchDatabase;
+using testing::UserDropper;
 using testing::TempDir;
 
 using testing::kAdminEmail;
@@ -58,22 +59,6 @@ std::string DecodedSubject(const std::string& mail) {
     }
     return decoded.toStdString();
 }
-
-// Drops the test's database user when the test ends, before its database goes.
-class UserDropper {
-public:
-    UserDropper(MySqlConnection& admin, const std::string& name) : admin_(admin), name_(name) {}
-    ~UserDropper() {
-        try {
-            admin_.Execute("DROP USER IF EXISTS '" + name_ + "'@'%'");
-        } catch (...) {
-        }
-    }
-
-private:
-    MySqlConnection& admin_;
-    std::string name_;
-};
 
 class AutoReportMailTest : public ::testing::Test {
 protected:
