@@ -30,10 +30,6 @@ command -v mydumper >/dev/null || { echo "floor.sh: mydumper is missing (scripts
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-floor
 # shellcheck source=bench/parallel/fixture.sh
 . "$root/bench/parallel/fixture.sh"
-mycnf="$work/mydumper.cnf"
-printf '[mydumper]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' \
-  "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" "$DUMPVAKT_DB_PASSWORD" >"$mycnf"
-chmod 600 "$mycnf"
 
 read -r low high < <(sql bench_parallel -e "SELECT MIN(id), MAX(id) FROM big")
 # ranges N PART PARTS: the queries of the key ranges PART, PART+PARTS, ... of N equal ranges
@@ -74,7 +70,7 @@ for ((round = 1; round <= runs; round++)); do
   run halves in_turn 2 2
   run ours-j2 "$cli" backup --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
     --database bench_parallel --dir "$work/out" --jobs 2 >/dev/null 2>&1
-  run mydumper-t2 mydumper --defaults-file "$mycnf" --database bench_parallel --outputdir "$work/out" \
+  run mydumper-t2 mydumper --defaults-file "$cnf" --database bench_parallel --outputdir "$work/out" \
     --threads 2 --complete-insert
 done
 median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
