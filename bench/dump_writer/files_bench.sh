@@ -15,15 +15,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${BUILD_DIR:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/bench_tools.sh
+. "$root/bench/bench_tools.sh"
 rows=${ROWS:-400000}
 runs=${RUNS:-10}
-cli="$build/src/app/dumpvakt-cli"
 forms="$build/bench/dump_writer/dv_dump_file_forms"
-for program in "$cli" "$forms"; do
-  [ -x "$program" ] || { echo "files_bench.sh: $program is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
-done
+need_built "$cli" "$forms"
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-files-bench

@@ -16,15 +16,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${BUILD_DIR:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/bench_tools.sh
+. "$root/bench/bench_tools.sh"
 rows=${ROWS:-2000000}
 runs=${RUNS:-3}
-cli="$build/src/app/dumpvakt-cli"
 floor="$build/bench/dump_writer/dv_stream_floor"
-for program in "$cli" "$floor"; do
-  [ -x "$program" ] || { echo "run.sh: $program is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
-done
+need_built "$cli" "$floor"
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench

@@ -16,15 +16,12 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${BUILD_DIR:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/bench_tools.sh
+. "$root/bench/bench_tools.sh"
 runs=${RUNS:-3}
-cli="$build/src/app/dumpvakt-cli"
 floor="$build/bench/dump_writer/dv_stream_floor"
-for tool in "$cli" "$floor"; do
-  [ -x "$tool" ] || { echo "floor.sh: $tool is missing; build first (cmake --build $build -j2 --target dumpvakt-cli dv_stream_floor)" >&2; exit 1; }
-done
-command -v mydumper >/dev/null || { echo "floor.sh: mydumper is missing (scripts/install-deps.sh)" >&2; exit 1; }
+need_built "$cli" "$floor"
+need_command mydumper
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-floor

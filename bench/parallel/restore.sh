@@ -17,12 +17,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${BUILD_DIR:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/bench_tools.sh
+. "$root/bench/bench_tools.sh"
 runs=${RUNS:-3}
-cli="$build/src/app/dumpvakt-cli"
-[ -x "$cli" ] || { echo "parallel restore: $cli is missing; build first (cmake --build $build -j2 --target dumpvakt-cli)" >&2; exit 1; }
-command -v myloader >/dev/null || { echo "parallel restore: myloader is missing (Debian package mydumper)" >&2; exit 1; }
+need_built "$cli"
+need_command mydumper myloader
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-parallel-restore

@@ -14,12 +14,11 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build=${BUILD_DIR:-build}
-case "$build" in /*) ;; *) build="$root/$build" ;; esac
+# shellcheck source=bench/bench_tools.sh
+. "$root/bench/bench_tools.sh"
 rows=${ROWS:-2000000}
 runs=${RUNS:-3}
-cli="$build/src/app/dumpvakt-cli"
-[ -x "$cli" ] || { echo "restore_bench: $cli is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
+need_built "$cli"
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-restore-bench

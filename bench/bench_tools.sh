@@ -1,0 +1,21 @@
+# shellcheck shell=bash disable=SC2034,SC2154
+# Sourced first by every benchmark script, with `root` (the repository) set: resolves the build
+# folder (BUILD_DIR, default build, taken from the repository when relative) into `build`, names
+# our command-line program `cli`, and ends the script with what to do when a tool is missing:
+#   need_built PROGRAM...  each PROGRAM must have been built in the build folder
+#   need_command NAME...   each NAME must be on PATH (scripts/install-deps.sh installs them)
+build=${BUILD_DIR:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+cli="$build/src/app/dumpvakt-cli"
+need_built() {
+  local program
+  for program in "$@"; do
+    [ -x "$program" ] || { echo "$(basename "$0"): $program is missing; build first (cmake --build $build -j2)" >&2; exit 1; }
+  done
+}
+need_command() {
+  local name
+  for name in "$@"; do
+    command -v "$name" >/dev/null || { echo "$(basename "$0"): $name is missing (scripts/install-deps.sh)" >&2; exit 1; }
+  done
+}
