@@ -164,6 +164,10 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                 if (!scanner.NextStatement(statement)) break;
                 if (statement.skip || IsTableLockStatement(statement.text)) continue;
                 if (IsRowsInsertStatement(statement.text)) {
+                    // An INSERT this connection ran itself may still hold its locks in the
+                    // runner's open group; the rows' connections would wait for them while this
+                    // one waits for the rows.
+                    script.EndGroup();
                     Push(std::string(statement.text));
                     rowsInFile = rowsPending = true;
                     continue;

@@ -90,6 +90,62 @@ bool TakeName(std::string_view& s) {
 
 void SkipBlanks(std::string_view& s) { s = Front(s, false); }
 
+// Passes over a quoted string or identifier that starts at s[0]: a backslash escapes the next
+// character in a string (as the statement scanner reads it), a doubled quote simply ends one
+// quote and opens the next. False when the quote does not end.
+bool TakeQuoted(std::string_view& s) {
+    const char quote = s[0];
+    const char stops[] = {quote, quote == '`' ? quote : '\\', '\0'};
+    for (std::size_t i = 1;;) {
+        i = s.find_first_of(stops, i);
+        if (i == std::string_view::npos) return false;
+        if (s[i] == quote) {
+            s.remove_prefix(i + 1);
+            return true;
+        }
+        i += 2;  // the escaped character
+        if (i > s.size()) return false;
+    }
+}
+
+// The rest of an INSERT after VALUES holds rows and nothing else: groups "( ... )" separated by
+// commas, then only blanks and comments. Anything that could make the statement depend on the
+// order it runs in keeps it on the file's own connection: a query inside a row (it reads what
+// other rows wrote), a user variable (it may be assigned on the way), or a clause after the rows
+// (ON DUPLICATE KEY UPDATE decides by what is already there). A comment inside a row is refused
+// too, so that no text is judged without being read.
+bool OnlyRowsFollow(std::string_view s) {
+    for (;;) {
+        SkipBlanks(s);
+        if (!s.starts_with("(")) return false;
+        int depth = 0;
+        for (;;) {
+            if (s.empty()) return false;
+            const char c = s[0];
+            if (c == '\'' || c == '"' || c == '`') {
+                if (!TakeQuoted(s)) return false;
+                continue;
+            }
+            if (c == '@' || c == '#' || (c == '-' && s.starts_with("--")) || (c == '/' && s.starts_with("/*")))
+                return false;
+            s.remove_prefix(1);
+            if (c == '(') {
+                ++depth;
+                std::string_view inside = Front(s, false);
+                if (TakeWord(inside, "SELECT") || TakeWord(inside, "WITH") || TakeWord(inside, "VALUES") ||
+                    TakeWord(inside, "TABLE"))
+                    return false;
+            } else if (c == ')' && --depth == 0) {
+                break;
+            }
+        }
+        SkipBlanks(s);
+        if (s.empty()) return true;
+        if (!s.starts_with(",")) return false;
+        s.remove_prefix(1);
+    }
+}
+
 }  // namespace
 
 bool IsRowsInsertStatement(std::string_view sql) {
@@ -128,7 +184,7 @@ bool IsRowsInsertStatement(std::string_view sql) {
         }
         SkipBlanks(s);
     }
-    return TakeWord(s, "VALUES") || TakeWord(s, "VALUE");
+    return (TakeWord(s, "VALUES") || TakeWord(s, "VALUE")) && OnlyRowsFollow(s);
 }
 
 bool IsTableLockStatement(std::string_view sql) {
@@ -141,7 +197,8 @@ bool IsSessionStatement(std::string_view sql) {
     std::string_view s = Front(sql, true);
     if (TakeWord(s, "SET")) {
         std::string_view rest = s;
-        if (TakeWord(rest, "GLOBAL") || TakeWord(rest, "PASSWORD")) return false;
+        // SET STATEMENT ... FOR runs the statement it carries: once, not on every connection.
+        if (TakeWord(rest, "GLOBAL") || TakeWord(rest, "PASSWORD") || TakeWord(rest, "STATEMENT")) return false;
         return !s.starts_with("@@GLOBAL.") && !s.starts_with("@@global.");
     }
     if (TakeWord(s, "START")) return TakeWord(s, "TRANSACTION");

@@ -11,17 +11,18 @@ namespace dumpvakt {
 bool IsInsertStatement(std::string_view sql);
 
 // An INSERT that brings its rows with it, the kind a dump file is made of: INSERT [INTO] table
-// [(columns)] VALUES ... (with LOW_PRIORITY, DELAYED or HIGH_PRIORITY allowed, not IGNORE). Such
-// statements can run on any connection in any order: not INSERT ... SELECT, which reads what
-// earlier statements wrote, nor INSERT IGNORE, where the order decides which row of a repeated
-// key stays.
+// [(columns)] VALUES (...), (...) and nothing after the rows (with LOW_PRIORITY, DELAYED or
+// HIGH_PRIORITY allowed, not IGNORE). Such statements can run on any connection in any order:
+// not INSERT ... SELECT or a row holding a query, which read what earlier statements wrote, nor
+// INSERT IGNORE or ON DUPLICATE KEY UPDATE, where the order decides what a repeated key keeps,
+// nor a row that uses a user variable.
 bool IsRowsInsertStatement(std::string_view sql);
 
 // LOCK TABLES or UNLOCK TABLES (also written TABLE, or inside a versioned comment).
 bool IsTableLockStatement(std::string_view sql);
 
 // A statement that changes the session or its transaction and nothing else: SET (but not SET
-// GLOBAL or SET PASSWORD), USE, BEGIN, START TRANSACTION, COMMIT, ROLLBACK. Several connections
+// GLOBAL, SET PASSWORD or SET STATEMENT ... FOR), USE, BEGIN, START TRANSACTION, COMMIT, ROLLBACK. Several connections
 // that share one script's work must each run these to read its statements alike.
 bool IsSessionStatement(std::string_view sql);
 

@@ -173,6 +173,43 @@ TEST(CliParallelRestore, AStatementRejectedOnAnyConnectionIsReportedAsOnOne) {
     EXPECT_EQ(Column(db.connection(), "SHOW TABLES"), std::vector<std::string>{"d"});
 }
 
+// A hand-written script (an upgrade script in the restore folder) whose statements depend on the
+// order they run in: upserts of one key, a count of rows written so far, and an INSERT carried by
+// SET STATEMENT. Over two connections it must end exactly as over one: such statements run once,
+// in their place, while the plain rows around them are spread.
+TEST(CliParallelRestore, StatementsWhoseOrderCountsRunOnceInTheirPlace) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    std::string text = "CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(20));\nCREATE TABLE seen (n INT);\n"
+                       "CREATE TABLE audit (n INT);\n";
+    for (int s = 0; s < 30; ++s) {
+        text += "INSERT INTO r VALUES ";
+        for (int i = 1; i <= 40; ++i) text += (i > 1 ? ",(" : "(") + std::to_string(1000 + s * 40 + i) + ",'rad')";
+        text += ";\nINSERT INTO r VALUES (1,'v" + std::to_string(s) + "') ON DUPLICATE KEY UPDATE v='v" +
+                std::to_string(s) + "';\n";
+        if (s % 10 == 9) text += "INSERT INTO seen VALUES ((SELECT COUNT(*) FROM r));\n";
+    }
+    text += "SET STATEMENT sql_mode='' FOR INSERT INTO audit VALUES (1);\n";
+    for (int s = 0; s < 10; ++s) text += "INSERT INTO r VALUES (" + std::to_string(5000 + s) + ",'etter');\n";
+    const std::string script = dir.WriteFile("upgrade.sql", text).string();
+
+    std::map<std::string, std::map<std::string, std::string>> results;
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        ScratchDatabase db(server, "par_order");
+        const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) + " --jobs " + jobs +
+                                      " '" + script + "'");
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(Column(db.connection(), "SELECT v FROM r WHERE id = 1"), std::vector<std::string>{"v29"});
+        EXPECT_EQ(Column(db.connection(), "SELECT GROUP_CONCAT(n ORDER BY n) FROM seen"),
+                  std::vector<std::string>{"401,801,1201"});
+        EXPECT_EQ(Column(db.connection(), "SELECT COUNT(*) FROM audit"), std::vector<std::string>{"1"});
+        results[jobs] = Fingerprint(db.connection());
+    }
+    EXPECT_EQ(results["1"], results["2"]);
+}
+
 TEST(CliParallelRestore, AStopSignalEndsEveryConnectionAndLeavesNoLock) {
     DV_REQUIRE_TEST_SERVER(server);
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
