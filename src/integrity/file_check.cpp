@@ -14,6 +14,9 @@
 
 namespace dumpvakt {
 
+namespace {
+
+// The file against the manifest's entry `listed` (when there is one), and for completeness.
 BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* listed) {
     using enum BackupFileState;
     // What the manifest vouches for is damaged when it is not as listed; anything else that
@@ -40,6 +43,8 @@ BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* li
     }
     return {};
 }
+
+}  // namespace
 
 std::string BackupFileCheck::Fault() const {
     return state == BackupFileState::Incomplete ? "incomplete: " + reason : reason;

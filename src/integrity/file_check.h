@@ -21,12 +21,9 @@ struct BackupFileCheck {
     BackupFileState state = BackupFileState::Good;
     std::string reason;  // empty when good; for an incomplete file what its end lacks
 
-    bool Good() const { return state == BackupFileState::Good; }
     // The reason as a report gives it: empty when good, "incomplete: ..." for an incomplete file.
     std::string Fault() const;
 };
-
-BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* listed);
 
 // Empty when the file is good; otherwise why not, for the report.
 std::string BackupFileFault(const std::string& path, const ManifestEntry* listed);
