@@ -14,7 +14,6 @@
 // With --keep-generations N the run's files are also kept as a generation in Historikk/ beside DIR,
 // and the oldest generations beyond N are removed (integrity/backup_history.h).
 #include <cerrno>
-#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -77,18 +76,6 @@ const char* kBackupUsage =
     "                     cannot be made or removed makes the exit status 2.\n";
 
 constexpr unsigned kMaxKeptGenerations = 100000;
-
-// The number of --keep-generations; 0 when it is not given.
-unsigned KeptGenerations(const ParsedOptions& options) {
-    if (!options.Has("keep-generations")) return 0;
-    const std::string text = options.Value("keep-generations");
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > kMaxKeptGenerations)
-        throw UsageError("--keep-generations must be a number from 0 to " + std::to_string(kMaxKeptGenerations) +
-                         ", not \"" + text + "\"");
-    return value;
-}
 
 // Keeps the run as a generation and applies retention; what happened goes to standard error.
 // False when some of it failed.
@@ -154,23 +141,9 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         dir = options.Value("dir");
         skipTriggers = options.Has("skip-triggers");
         if (options.Has("zstd")) form = TableFileForm::Zstd;
-        keepGenerations = KeptGenerations(options);
+        keepGenerations = WholeNumberOption(options, "keep-generations", 0, kMaxKeptGenerations, 0);
         if (dir.empty()) throw UsageError("--dir is required");
-        if (options.Has("jobs")) {
-            const std::string text = options.Value("jobs");
-            std::size_t used = 0;
-            int value = 0;
-            try {
-                value = std::stoi(text, &used);
-            } catch (const std::exception&) {
-                used = 0;
-            }
-            if (used == 0 || used != text.size() || text[0] == '+' || text[0] == ' ' || value < 1 ||
-                value > ParallelTableBackup::kMaxJobs)
-                throw UsageError("--jobs must be a number from 1 to " + std::to_string(ParallelTableBackup::kMaxJobs) +
-                                 ", not \"" + text + "\"");
-            jobs = value;
-        }
+        jobs = static_cast<int>(WholeNumberOption(options, "jobs", 1, ParallelTableBackup::kMaxJobs, 1));
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
         return kExitFailure;

@@ -79,8 +79,6 @@ std::string ConnectionOptionsHelp() {
            "asked for without echo; it is never taken from the command line.\n";
 }
 
-namespace {
-
 unsigned WholeNumberOption(const ParsedOptions& options, const std::string& name, unsigned low, unsigned high,
                            unsigned fallback) {
     if (!options.Has(name)) return fallback;
@@ -92,8 +90,6 @@ unsigned WholeNumberOption(const ParsedOptions& options, const std::string& name
                          std::to_string(high) + ", not \"" + text + "\"");
     return value;
 }
-
-}  // namespace
 
 ConnectionArguments ConnectionArgumentsFrom(const ParsedOptions& options) {
     ConnectionArguments arguments;

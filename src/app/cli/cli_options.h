@@ -66,6 +66,11 @@ struct ConnectionArguments {
     unsigned netTimeout = 600;     // seconds one read or write may wait on the server
 };
 
+// The value of option --`name` as a whole number from `low` to `high`; `fallback` when the option
+// is not given. Throws UsageError naming the range and the text given.
+unsigned WholeNumberOption(const ParsedOptions& options, const std::string& name, unsigned low, unsigned high,
+                           unsigned fallback);
+
 // Takes the connection options out of `options`; --user and --database are required, the port
 // must be a number from 1 to 65535 and a timeout a number of seconds from 1 to kMaxTimeoutSeconds.
 // Throws UsageError.

@@ -354,13 +354,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
         if (files.empty()) throw UsageError("no script file given");
         if (std::count(files.begin(), files.end(), "-") > 1) throw UsageError("standard input (-) can be read only once");
         stopOnError = options.Has("stop-on-error");
-        if (options.Has("jobs")) {
-            const std::string value = options.Value("jobs");
-            const bool digits = !value.empty() && value.size() <= 3 &&
-                                std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
-            jobs = digits ? std::stoi(value) : 0;
-            if (jobs < 1 || jobs > kMaxJobs) throw UsageError("--jobs must be a number from 1 to " + std::to_string(kMaxJobs));
-        }
+        jobs = static_cast<int>(WholeNumberOption(options, "jobs", 1, kMaxJobs, 1));
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli restore: " << e.what() << "\n" << kRestoreUsage;
         return kExitFailure;
