@@ -4,12 +4,14 @@
 #include <atomic>
 #include <charconv>
 #include <ctime>
+#include <optional>
 
 #include "dump/definition_lines.h"
 #include "dump/dump_header.h"
 #include "dump/insert_statement_writer.h"
 #include "dump/my_dump.h"
 #include "dump/name_quoting.h"
+#include "dump/row_text_formatter.h"
 #include "dump/value_formatting.h"
 
 namespace dumpvakt {
@@ -551,7 +553,7 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
         split = owner_.RowSplitter->Split(*connection_, facts);
     }
     std::unique_ptr<ResultCursor> cursor;
-    std::vector<ValueStyle> styles;
+    std::optional<RowTextFormatter> format;
     std::string prefix;
     if (split) {
         if (split->Empty()) return false;
@@ -560,10 +562,10 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
         cursor = connection_->OpenQuery(selectText, true);
         if (!cursor->Next()) return false;
         const std::vector<ColumnInfo>& columns = cursor->Columns();
-        styles.resize(columns.size());
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            styles[i] = StyleForColumn(columns[i], options.HexBlob,
-                                       !fromQuery && i < tableColumns.size() && tableColumns[i].isFloat);
+        std::vector<bool> floatColumns;
+        if (!fromQuery)
+            for (const RowColumn& column : tableColumns) floatColumns.push_back(column.isFloat);
+        format.emplace(columns, floatColumns, options.HexBlob);
         if (fromQuery) {
             std::vector<RowColumn> queryColumns(columns.size());
             for (std::size_t i = 0; i < columns.size(); ++i) queryColumns[i].name = columns[i].name;
@@ -586,19 +588,12 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
     if (split) {
         split->WriteRows(writer);
     } else {
-        const std::size_t width = styles.size();
         unsigned long long rowNumber = 0;
         const std::atomic<bool>* stop = owner_.StopRequest;
         bool hasRow = true;
         while (hasRow) {
             if (stop && stop->load(std::memory_order_relaxed)) throw DumpStopped();
-            ByteBuffer& r = writer.StartRow();
-            r.Append(" (");
-            for (std::size_t i = 0; i < width; ++i) {
-                if (i) r.Append(',');
-                AppendValue(r, styles[i], cursor->IsNull(i), cursor->Value(i), EscapeMode::kBackslash);
-            }
-            r.Append(')');
+            format->Append(writer.StartRow(), *cursor);
             ++rowNumber;
             hasRow = cursor->Next();
             if (owner_.OnBackupProgress) {
