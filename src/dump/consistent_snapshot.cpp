@@ -2,9 +2,8 @@
 
 #include <set>
 
-#include "dump/byte_buffer.h"
+#include "dump/connection_queries.h"
 #include "dump/dump_processor.h"
-#include "dump/value_formatting.h"
 
 namespace dumpvakt {
 
@@ -12,24 +11,12 @@ namespace {
 
 constexpr unsigned kUnknownSystemVariable = 1193;
 
-std::string Quoted(DumpConnection& connection, std::string_view text) {
-    ByteBuffer quoted;
-    AppendQuotedBytes(quoted, text, connection.BackslashEscapes() ? EscapeMode::kBackslash : EscapeMode::kQuoteDoubling);
-    return std::string(quoted.view());
-}
-
-std::string FirstValue(DumpConnection& connection, const std::string& sql) {
-    auto cursor = connection.OpenQuery(sql, false);
-    if (!cursor->Next() || cursor->IsNull(0)) return std::string();
-    return std::string(cursor->Value(0));
-}
-
 }  // namespace
 
 ConsistentSnapshot::ConsistentSnapshot(DumpConnection& connection, Note note)
     : connection_(connection), note_(std::move(note)) {
     connection_.EnsureConnected();
-    ownZone_ = FirstValue(connection_, "SELECT @@SESSION.time_zone");
+    ownZone_ = FirstValueOf(connection_, "SELECT @@SESSION.time_zone");
     Start();
 }
 
@@ -46,7 +33,7 @@ void ConsistentSnapshot::Start() {
     connection_.Execute("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
     connection_.Execute("START TRANSACTION WITH CONSISTENT SNAPSHOT");
     sessionId_ = connection_.SessionId();
-    if (!sessionId_ || !connection_.InTransaction()) connectionId_ = FirstValue(connection_, "SELECT CONNECTION_ID()");
+    if (!sessionId_ || !connection_.InTransaction()) connectionId_ = FirstValueOf(connection_, "SELECT CONNECTION_ID()");
     active_ = true;
     savepoint_ = false;
 }
@@ -66,7 +53,7 @@ bool ConsistentSnapshot::Holds() {
             inTransactionKnown_ = false;  // MySQL: only the connection can be checked
         }
     }
-    return FirstValue(connection_, "SELECT CONNECTION_ID()") == connectionId_;
+    return FirstValueOf(connection_, "SELECT CONNECTION_ID()") == connectionId_;
 }
 
 void ConsistentSnapshot::BeforeTable(const std::string& table) {
@@ -106,7 +93,7 @@ void ConsistentSnapshot::Finish() {
     savepoint_ = false;
     if (!connection_.IsConnected()) return;
     connection_.Execute("COMMIT");
-    connection_.Execute("SET time_zone = " + Quoted(connection_, ownZone_));
+    connection_.Execute("SET time_zone = " + SqlStringFor(connection_, ownZone_));
 }
 
 std::vector<std::string> ConsistentSnapshot::NonTransactionalTables(DumpConnection& connection,

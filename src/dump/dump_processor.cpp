@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 
+#include "dump/connection_queries.h"
 #include "dump/definition_lines.h"
 #include "dump/dump_header.h"
 #include "dump/insert_statement_writer.h"
@@ -17,13 +18,6 @@
 namespace dumpvakt {
 
 namespace {
-
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
@@ -207,17 +201,10 @@ void TCustomMyDumpProcessor::Progress(const std::string& name, int index, int co
 }
 
 std::string TCustomMyDumpProcessor::FirstValue(const std::string& sql, std::size_t column) {
-    auto cursor = connection_->OpenQuery(sql, false);
-    if (!cursor->Next() || column >= cursor->Columns().size() || cursor->IsNull(column)) return std::string();
-    return std::string(cursor->Value(column));
+    return FirstValueOf(*connection_, sql, column);
 }
 
-std::string TCustomMyDumpProcessor::SqlString(std::string_view text) const {
-    ByteBuffer quoted;
-    AppendQuotedBytes(quoted, text,
-                      connection_->BackslashEscapes() ? EscapeMode::kBackslash : EscapeMode::kQuoteDoubling);
-    return std::string(quoted.view());
-}
+std::string TCustomMyDumpProcessor::SqlString(std::string_view text) const { return SqlStringFor(*connection_, text); }
 
 void TCustomMyDumpProcessor::WriteDatabaseSection() {
     const TMyDumpOptions& options = owner_.Options;

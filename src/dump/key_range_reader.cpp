@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dump/byte_buffer.h"
+#include "dump/connection_queries.h"
 #include "dump/dump_options.h"
 #include "dump/name_quoting.h"
 #include "dump/row_text_formatter.h"
@@ -20,13 +21,6 @@ namespace {
 using Key = __int128;
 
 constexpr std::size_t kMaxRanges = 8192;
-
-std::string AsciiLower(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return lower;
-}
 
 bool IsIntegerType(const std::string& type) {
     const std::string t = AsciiLower(type);
@@ -64,12 +58,6 @@ std::string KeyText(Key value) {
     if (negative) digits += '-';
     std::reverse(digits.begin(), digits.end());
     return digits;
-}
-
-std::string SqlText(DumpConnection& connection, std::string_view text) {
-    ByteBuffer quoted;
-    AppendQuotedBytes(quoted, text, connection.BackslashEscapes() ? EscapeMode::kBackslash : EscapeMode::kQuoteDoubling);
-    return std::string(quoted.view());
 }
 
 }  // namespace
@@ -290,7 +278,7 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     {
         auto status = own.OpenQuery(
             "SELECT ENGINE, DATA_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
-                SqlText(own, object),
+                SqlStringFor(own, object),
             false);
         if (!status->Next() || status->IsNull(0) || AsciiLower(status->Value(0)) != "innodb") return nullptr;
         if (!status->IsNull(1)) {

@@ -4,6 +4,7 @@
 #include <exception>
 #include <thread>
 
+#include "dump/connection_queries.h"
 #include "dump/dump_options.h"
 
 namespace dumpvakt {
@@ -14,12 +15,6 @@ constexpr unsigned kParseError = 1064;         // the server has no BACKUP STAGE
 constexpr unsigned kUnknownCommand = 1047;
 // A reader that waits its turn keeps its query open; the server must not give up on it.
 constexpr const char* kWaitingReaderTimeout = "3600";
-
-std::string FirstValue(DumpConnection& connection, const std::string& sql) {
-    auto cursor = connection.OpenQuery(sql, false);
-    if (!cursor->Next() || cursor->IsNull(0)) return std::string();
-    return std::string(cursor->Value(0));
-}
 
 // Runs `sql` on `connection` when the scope ends, whatever happens; the connection is closed by
 // its owner right afterwards, which releases anything this could not.
@@ -82,7 +77,7 @@ void ParallelTableBackup::LineUp(OpenConnection& open, const Note& note) {
     std::vector<DumpConnection*> readers{&connection_};
     for (auto& c : extra_) readers.push_back(c.get());
     // Before the lock, so the moment commits wait stays short.
-    ownNetWriteTimeout_ = FirstValue(connection_, "SELECT @@SESSION.net_write_timeout");
+    ownNetWriteTimeout_ = FirstValueOf(connection_, "SELECT @@SESSION.net_write_timeout");
     for (DumpConnection* c : readers)
         c->Execute(std::string("SET SESSION net_write_timeout = GREATEST(@@SESSION.net_write_timeout, ") +
                    kWaitingReaderTimeout + ")");
