@@ -250,11 +250,7 @@ bool BackupSession::BackupTablesInParallel(int jobs) {
     MySqlConnection* shared = SharedConnection();
     ParallelTableBackup::Settings settings;
     settings.jobs = jobs;
-    auto open = [options = shared->Options()]() -> std::unique_ptr<DumpConnection> {
-        auto another = std::make_unique<MySqlConnection>(options);
-        another->Connect();
-        return another;
-    };
+    auto open = shared->ConnectionsLikeThis();
     // The run reads over connections of its own: the shared one stays with this thread, where
     // the events let through during the run may use it. When not even one more connection can be
     // had, the run reads over the shared one alone and lets no event through.

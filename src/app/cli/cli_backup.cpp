@@ -185,11 +185,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     manifest.programVersion = kDumpProgramVersion;
     ParallelTableBackup::Settings settings;
     settings.jobs = jobs;
-    auto open = [&connection]() -> std::unique_ptr<DumpConnection> {
-        auto another = std::make_unique<MySqlConnection>(connection.Options());
-        another->Connect();
-        return another;
-    };
+    auto open = connection.ConnectionsLikeThis();
     std::optional<ParallelTableBackup> run;
     try {
         manifest.serverVersion = connection.ServerVersion();

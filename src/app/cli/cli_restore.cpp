@@ -145,13 +145,7 @@ public:
         };
         if (jobs > 1) {
             parallel_ = std::make_unique<ParallelRestore>(
-                connection_,
-                [options = connection_.Options()]() -> std::unique_ptr<DumpConnection> {
-                    auto worker = std::make_unique<MySqlConnection>(options);
-                    worker->Connect();
-                    return worker;
-                },
-                jobs);
+                connection_, connection_.ConnectionsLikeThis(), jobs);
             // Called one at a time, from whichever connection's thread.
             parallel_->OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
                 Report(e, sql, action);

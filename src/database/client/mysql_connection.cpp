@@ -52,6 +52,14 @@ void MySqlConnection::Connect() {
     mysql_ = std::move(handle);
 }
 
+std::function<std::unique_ptr<DumpConnection>()> MySqlConnection::ConnectionsLikeThis() const {
+    return [options = options_]() -> std::unique_ptr<DumpConnection> {
+        auto another = std::make_unique<MySqlConnection>(options);
+        another->Connect();
+        return another;
+    };
+}
+
 void MySqlConnection::Disconnect() { mysql_.reset(); }
 
 void MySqlConnection::EnsureConnected() {

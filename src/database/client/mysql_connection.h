@@ -5,6 +5,8 @@
 // Not thread-safe: one connection belongs to one thread.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "database/client/mysql_handles.h"
@@ -52,6 +54,9 @@ public:
     // Connects with the current parameters; throws DatabaseError when the server refuses or cannot
     // be reached. Closes an open connection first.
     void Connect();
+    // Opens further connections with the current parameters, each connected when it is returned
+    // (for work shared among several connections); the opener throws as Connect() does.
+    std::function<std::unique_ptr<DumpConnection>()> ConnectionsLikeThis() const;
     void Disconnect();
 
     void EnsureConnected() override;
