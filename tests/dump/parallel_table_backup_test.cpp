@@ -163,15 +163,19 @@ TEST(ParallelTableBackup, AConnectionKilledInARangeFailsOnlyItsTable) {
     const EngineRun run = DumpWithJobs(
         server, db.name(), {"big", "small"}, 2, limits, dir.folder(), {},
         [&] {
-            if (killed) return true;
-            auto reader = killer.OpenQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + db.name() +
-                                               "' AND INFO LIKE '%BETWEEN%' AND ID <> CONNECTION_ID() LIMIT 1",
-                                           false);
-            if (!reader->Next()) return true;
-            const std::string id(reader->Value(0));
-            reader.reset();
-            killer.Execute("KILL CONNECTION " + id);
-            killed = true;
+            // The readers go on while this looks (the tick runs on the caller's thread); the
+            // ranges are small, so keep looking until one is caught in its query.
+            for (int attempt = 0; !killed && attempt < 2000; ++attempt) {
+                auto reader = killer.OpenQuery("SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" +
+                                                   db.name() +
+                                                   "' AND INFO LIKE '%BETWEEN%' AND ID <> CONNECTION_ID() LIMIT 1",
+                                               false);
+                if (!reader->Next()) continue;
+                const std::string id(reader->Value(0));
+                reader.reset();
+                killer.Execute("KILL CONNECTION " + id);
+                killed = true;
+            }
             return true;
         });
     ASSERT_TRUE(killed) << "the big table was read before a range reader could be found";
