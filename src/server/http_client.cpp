@@ -34,8 +34,13 @@ int StatusCode(QNetworkReply* reply) {
 bool IsSuccess(int status) { return status >= 200 && status <= 299; }
 
 qint64 AnnouncedLength(QNetworkReply* reply) {
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    return length.isValid() ? length.toLongLong() : -1;
+    // After redirects Qt can keep a redirect's own header beside the final answer's, joined as
+    // "0, 307200": the last value is the final answer's.
+    if (!reply->hasRawHeader("Content-Length")) return -1;
+    const QByteArray raw = reply->rawHeader("Content-Length");
+    bool ok = false;
+    const qint64 length = raw.mid(raw.lastIndexOf(',') + 1).trimmed().toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
 }
 
 // Stops a body that grows beyond a limit.
