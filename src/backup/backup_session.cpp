@@ -142,7 +142,7 @@ void BackupSession::EndRun() {
     Changed(kBarChanged | kButtonsChanged);
 }
 
-void BackupSession::BackupSQL() {
+void BackupSession::BackupSQL(bool automatic) {
     backupStopped_ = false;
     lastRun_ = RunResult{};
     display_.backupCaption = kStopBackupCaption;
@@ -177,7 +177,7 @@ void BackupSession::BackupSQL() {
         std::optional<TableBackupRun>& run;
         ~RunEnd() { run.reset(); }
     } runEnd{run_};
-    const int jobs = automaticRun_ ? std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs) : 1;
+    const int jobs = automatic ? std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs) : 1;
     run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables(), jobs == 1);
     if (jobs > 1) {
         if (!BackupTablesInParallel(jobs)) {
@@ -537,12 +537,7 @@ int BackupSession::AutomaticDatabaseRun() {
     const QString logFile = LogFileName();
     int status = 0;
     try {
-        automaticRun_ = true;
-        struct Automatic {
-            bool& flag;
-            ~Automatic() { flag = false; }
-        } automatic{automaticRun_};
-        BackupSQL();
+        BackupSQL(true);
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));
         EndRun();

@@ -74,7 +74,8 @@ public:
     // without administrator mode.
     void eDatabaseCloseUp(int index);
 
-    void BackupSQL();
+    // `automatic`: the unattended run, which reads over the connections SQL_Jobs asks for.
+    void BackupSQL(bool automatic = false);
     void BackupDatabaseClick();
     void BackupAllClick();
     void Button4Click();
@@ -134,8 +135,6 @@ private:
     bool adminMode_ = false;
     bool backupStopped_ = true;
     RunResult lastRun_;
-    // Set while the automatic run's table backup runs.
-    bool automaticRun_ = false;
     // The saved logon's database, which "auto" backs up.
     QString logonDatabase_;
     // The run going on (its snapshot and file names), empty between runs.
