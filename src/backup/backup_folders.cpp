@@ -2,6 +2,7 @@
 
 #include "environment/folders.h"
 #include "environment/reporter.h"
+#include "integrity/table_file.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,11 +16,11 @@ QString BackupSqlFolder(const QString& databaseFolder) { return databaseFolder +
 QString BackupBlobFolder(const QString& databaseFolder) { return databaseFolder + QStringLiteral("/Backup_BLOB/"); }
 
 QString TableScriptFile(const QString& scriptFolder, const QString& table) {
-    return QFileInfo(scriptFolder + table + QStringLiteral(".sql")).absoluteFilePath();
+    return QFileInfo(scriptFolder + table + QString::fromUtf8(kPlainScriptExtension)).absoluteFilePath();
 }
 
 QString CompressedTableScriptFile(const QString& scriptFolder, const QString& table) {
-    return QFileInfo(scriptFolder + table + QStringLiteral(".sql.zst")).absoluteFilePath();
+    return QFileInfo(scriptFolder + table + QString::fromUtf8(kZstdScriptExtension)).absoluteFilePath();
 }
 
 QString RestoreScriptFile(const QString& scriptFolder, const QString& table) {

@@ -4,17 +4,21 @@
 
 #include <algorithm>
 
+#include "integrity/table_file.h"
+
 namespace dumpvakt {
 
 QStringList RestoreScriptTables(const QString& folder) {
     QStringList tables;
     if (folder.isEmpty()) return tables;
     const QDir dir(folder);
+    const QLatin1String plain(kPlainScriptExtension.data(), static_cast<qsizetype>(kPlainScriptExtension.size()));
+    const QLatin1String zstd(kZstdScriptExtension.data(), static_cast<qsizetype>(kZstdScriptExtension.size()));
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden, QDir::NoSort)) {
-        if (name.endsWith(kZstdScriptExtension, Qt::CaseSensitive))
-            tables << name.chopped(kZstdScriptExtension.size());
-        else if (name.endsWith(kScriptExtension, Qt::CaseSensitive))
-            tables << name.chopped(kScriptExtension.size());
+        if (name.endsWith(zstd, Qt::CaseSensitive))
+            tables << name.chopped(zstd.size());
+        else if (name.endsWith(plain, Qt::CaseSensitive))
+            tables << name.chopped(plain.size());
     }
     // QString's < is the order of the names' characters, as the server sorts plain table names.
     std::sort(tables.begin(), tables.end());

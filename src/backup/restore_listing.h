@@ -12,9 +12,6 @@
 
 namespace dumpvakt {
 
-inline const QString kScriptExtension = QStringLiteral(".sql");
-inline const QString kZstdScriptExtension = QStringLiteral(".sql.zst");
-
 // The table names of the scripts in `folder` (empty when the folder does not exist).
 QStringList RestoreScriptTables(const QString& folder);
 
