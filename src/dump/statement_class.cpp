@@ -90,58 +90,73 @@ bool TakeName(std::string_view& s) {
 
 void SkipBlanks(std::string_view& s) { s = Front(s, false); }
 
-// Passes over a quoted string or identifier that starts at s[0]: a backslash escapes the next
-// character in a string (as the statement scanner reads it), a doubled quote simply ends one
-// quote and opens the next. False when the quote does not end.
-bool TakeQuoted(std::string_view& s) {
-    const char quote = s[0];
-    const char stops[] = {quote, quote == '`' ? quote : '\\', '\0'};
-    for (std::size_t i = 1;;) {
-        i = s.find_first_of(stops, i);
-        if (i == std::string_view::npos) return false;
-        if (s[i] == quote) {
-            s.remove_prefix(i + 1);
-            return true;
-        }
-        i += 2;  // the escaped character
-        if (i > s.size()) return false;
-    }
-}
-
-// The rest of an INSERT after VALUES holds rows and nothing else: groups "( ... )" separated by
-// commas, then only blanks and comments. Anything that could make the statement depend on the
-// order it runs in keeps it on the file's own connection: a query inside a row (it reads what
-// other rows wrote), a user variable (it may be assigned on the way), or a clause after the rows
-// (ON DUPLICATE KEY UPDATE decides by what is already there). A comment inside a row is refused
-// too, so that no text is judged without being read.
-bool OnlyRowsFollow(std::string_view s) {
-    for (;;) {
-        SkipBlanks(s);
-        if (!s.starts_with("(")) return false;
-        int depth = 0;
-        for (;;) {
-            if (s.empty()) return false;
-            const char c = s[0];
-            if (c == '\'' || c == '"' || c == '`') {
-                if (!TakeQuoted(s)) return false;
-                continue;
-            }
-            if (c == '@' || c == '#' || (c == '-' && s.starts_with("--")) || (c == '/' && s.starts_with("/*")))
+// Passes over one row "( ... )" that starts at p, with its quotes (a backslash escapes the next
+// character in a string, as the statement scanner reads it; a doubled quote ends one quote and
+// opens the next). False when the row is not plain: it holds a query ("(SELECT", "(WITH",
+// "(VALUES", "(TABLE"), a user variable, a comment, or it does not end.
+bool TakeRow(const char*& p, const char* const end) {
+    int depth = 0;
+    while (p != end) {
+        const char c = *p++;
+        switch (c) {
+            case '\'':
+            case '"':
+                for (;;) {
+                    while (p != end && *p != c && *p != '\\') ++p;
+                    if (p == end) return false;
+                    if (*p == c) break;
+                    if (end - p < 2) return false;
+                    p += 2;  // the escaped character
+                }
+                ++p;
+                break;
+            case '`':
+                while (p != end && *p != '`') ++p;
+                if (p == end) return false;
+                ++p;
+                break;
+            case '@':
+            case '#':
                 return false;
-            s.remove_prefix(1);
-            if (c == '(') {
+            case '-':
+            case '/':
+                if (p != end && *p == (c == '-' ? '-' : '*')) return false;
+                break;
+            case '(': {
                 ++depth;
-                std::string_view inside = Front(s, false);
+                std::string_view inside = Front(std::string_view(p, static_cast<std::size_t>(end - p)), false);
                 if (TakeWord(inside, "SELECT") || TakeWord(inside, "WITH") || TakeWord(inside, "VALUES") ||
                     TakeWord(inside, "TABLE"))
                     return false;
-            } else if (c == ')' && --depth == 0) {
                 break;
             }
+            case ')':
+                if (--depth == 0) return true;
+                break;
+            default:
+                break;
         }
+    }
+    return false;
+}
+
+// The rest of an INSERT after VALUES holds rows and nothing else: plain rows separated by commas,
+// then only blanks and comments. Anything that could make the statement depend on the order it
+// runs in keeps it on the file's own connection: a query inside a row (it reads what other rows
+// wrote), a user variable (it may be assigned on the way), or a clause after the rows (ON
+// DUPLICATE KEY UPDATE decides by what is already there). Walks every byte of the rows once, so
+// it stays a tight loop: it runs for every row statement a restore spreads.
+bool OnlyRowsFollow(std::string_view s) {
+    const char* const end = s.data() + s.size();
+    for (;;) {
+        SkipBlanks(s);
+        if (s.empty() || s.front() != '(') return false;
+        const char* p = s.data();
+        if (!TakeRow(p, end)) return false;
+        s = std::string_view(p, static_cast<std::size_t>(end - p));
         SkipBlanks(s);
         if (s.empty()) return true;
-        if (!s.starts_with(",")) return false;
+        if (s.front() != ',') return false;
         s.remove_prefix(1);
     }
 }

@@ -35,6 +35,7 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
         // Statements whose outcome depends on the order they run in stay on one connection.
         {"INSERT INTO t VALUES (1,'a') ON DUPLICATE KEY UPDATE v='a'", true, false, false, false},
         {"INSERT INTO t VALUES (1, 2) ON DUPLICATE KEY UPDATE v=VALUES(v)", true, false, false, false},
+        {"INSERT INTO t VALUES (1,'x\\\\') ON DUPLICATE KEY UPDATE v=1", true, false, false, false},
         {"INSERT INTO t VALUES ((SELECT MAX(id) + 1 FROM t))", true, false, false, false},
         {"INSERT INTO t VALUES (1, ( select 2))", true, false, false, false},
         {"INSERT INTO t VALUES (@n := @n + 1)", true, false, false, false},
