@@ -1,6 +1,7 @@
 #include "dump/connection_queries.h"
 
 #include "dump/byte_buffer.h"
+#include "dump/dump_errors.h"
 #include "dump/value_formatting.h"
 
 namespace dumpvakt {
@@ -22,6 +23,31 @@ std::string AsciiLower(std::string_view text) {
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return lower;
+}
+
+std::string PlainSettingWord(const std::string& word) {
+    for (char c : word)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            throw DumpError("unexpected character set name from the server: " + word);
+    return word;
+}
+
+ResultsCharacterSet::ResultsCharacterSet(DumpConnection& connection) : connection_(connection) {
+    const std::string results = FirstValueOf(connection, "SELECT @@SESSION.character_set_results");
+    restore_ = "SET character_set_results = " + (results.empty() ? std::string("NULL") : SqlStringFor(connection, results));
+}
+
+ResultsCharacterSet::~ResultsCharacterSet() {
+    if (!changed_) return;
+    try {
+        connection_.Execute(restore_);
+    } catch (...) {
+    }
+}
+
+void ResultsCharacterSet::Use(const std::string& characterSet) {
+    connection_.Execute("SET character_set_results = " + PlainSettingWord(characterSet));
+    changed_ = true;
 }
 
 }  // namespace dumpvakt

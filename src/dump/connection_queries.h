@@ -20,4 +20,25 @@ std::string SqlStringFor(DumpConnection& connection, std::string_view text);
 // without case, whatever the character set).
 std::string AsciiLower(std::string_view text);
 
+// A character set or collation name from the server, checked to be one plain word so it can be
+// written into a SET statement as it is; DumpError otherwise.
+std::string PlainSettingWord(const std::string& word);
+
+// Switches the session's character_set_results for reading definitions in the character set they
+// were created under, and puts the session's own value back when it goes (errors on the way back
+// are left: a lost connection starts a new session anyway).
+class ResultsCharacterSet {
+public:
+    explicit ResultsCharacterSet(DumpConnection& connection);
+    ~ResultsCharacterSet();
+    ResultsCharacterSet(const ResultsCharacterSet&) = delete;
+    ResultsCharacterSet& operator=(const ResultsCharacterSet&) = delete;
+    void Use(const std::string& characterSet);
+
+private:
+    DumpConnection& connection_;
+    std::string restore_;
+    bool changed_ = false;
+};
+
 }  // namespace dumpvakt

@@ -3,7 +3,8 @@
 #include <set>
 
 #include "dump/connection_queries.h"
-#include "dump/dump_processor.h"
+#include "dump/dump_errors.h"
+#include "dump/dump_format.h"
 
 namespace dumpvakt {
 

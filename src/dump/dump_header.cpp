@@ -1,5 +1,7 @@
 #include "dump/dump_header.h"
 
+#include "dump/name_quoting.h"
+
 #include <cstdio>
 
 namespace dumpvakt {
@@ -25,6 +27,13 @@ std::vector<std::string> DumpHeaderLines(const DumpHeaderFacts& facts) {
         "-- Database: " + facts.database,
         "",
     };
+}
+
+void WriteCommentBlock(DumpOutput& output, const std::string& title) {
+    output.WriteLine("-- ");
+    output.WriteLine("-- " + CommentText(title));
+    output.WriteLine("-- ");
+    output.WriteLine("");
 }
 
 }  // namespace dumpvakt

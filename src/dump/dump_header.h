@@ -1,10 +1,13 @@
 // The header of a dump file: program version, server and client versions, the date of the script,
-// the server and the database, in the program's Norwegian date and time forms.
+// the server and the database, in the program's Norwegian date and time forms; and the comment
+// block that opens each section of the file.
 #pragma once
 
 #include <ctime>
 #include <string>
 #include <vector>
+
+#include "dump/dump_output.h"
 
 namespace dumpvakt {
 
@@ -24,5 +27,8 @@ struct DumpHeaderFacts {
 
 // The eight header lines, the last one empty.
 std::vector<std::string> DumpHeaderLines(const DumpHeaderFacts& facts);
+
+// "-- ", "-- " + title (kept on one line), "-- " and an empty line.
+void WriteCommentBlock(DumpOutput& output, const std::string& title);
 
 }  // namespace dumpvakt

@@ -8,48 +8,22 @@
 
 #include "dump/connection_queries.h"
 #include "dump/definition_lines.h"
+#include "dump/dump_errors.h"
+#include "dump/dump_format.h"
 #include "dump/dump_header.h"
-#include "dump/insert_statement_writer.h"
 #include "dump/my_dump.h"
 #include "dump/name_quoting.h"
-#include "dump/row_text_formatter.h"
-#include "dump/value_formatting.h"
+#include "dump/row_writer.h"
+#include "dump/trigger_writer.h"
 
 namespace dumpvakt {
 
 namespace {
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
-}
-
-// A name enclosed in backticks whatever it holds, an inner backtick doubled.
-std::string Backticked(std::string_view name) { return QuoteServerName(name, true); }
-std::string BacktickedPlain(std::string_view name) {
-    std::string quoted = "`";
-    for (char c : name) {
-        if (c == '`') quoted += '`';
-        quoted += c;
-    }
-    return quoted + "`";
-}
-
-std::size_t ColumnIndex(const std::vector<ColumnInfo>& columns, std::string_view name) {
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (EqualIgnoringCase(columns[i].name, name)) return i;
-    throw DumpError("the server's answer has no column " + std::string(name));
-}
-
 unsigned long long ParseCount(std::string_view text) {
     unsigned long long value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
-}
-
-// Characters of UTF-8 text: every byte that does not continue a sequence.
-std::size_t Utf8Length(std::string_view text) {
-    return static_cast<std::size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -189,12 +163,7 @@ void TCustomMyDumpProcessor::WriteClosingSettings() {
     Line(kLastLine);
 }
 
-void TCustomMyDumpProcessor::CommentBlock(const std::string& title) {
-    Line("-- ");
-    Line("-- " + CommentText(title));
-    Line("-- ");
-    Line("");
-}
+void TCustomMyDumpProcessor::CommentBlock(const std::string& title) { WriteCommentBlock(*output_, title); }
 
 void TCustomMyDumpProcessor::Progress(const std::string& name, int index, int count, int percent) {
     if (owner_.OnBackupProgress) owner_.OnBackupProgress(owner_, name, index, count, percent);
@@ -222,23 +191,7 @@ void TCustomMyDumpProcessor::WriteDatabaseSection() {
 void TCustomMyDumpProcessor::WriteUserSection() {
     if (owner_.Options.GenerateHeader) CommentBlock("User permissions");
     // The accounts are read first: the grants are asked for one by one afterwards.
-    std::vector<std::string> accounts;
-    {
-        auto users = connection_->OpenQuery("SELECT * FROM mysql.user", true);
-        const auto& columns = users->Columns();
-        const std::size_t user = ColumnIndex(columns, "User");
-        const std::size_t host = ColumnIndex(columns, "Host");
-        std::size_t isRole = columns.size();
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            if (EqualIgnoringCase(columns[i].name, "is_role")) isRole = i;
-        while (users->Next()) {
-            // A role has no host; it is named alone.
-            if (isRole < columns.size() && users->Value(isRole) == "Y")
-                accounts.push_back(BacktickedPlain(users->Value(user)));
-            else
-                accounts.push_back(BacktickedPlain(users->Value(user)) + "@" + BacktickedPlain(users->Value(host)));
-        }
-    }
+    const std::vector<std::string> accounts = ReadAccounts(*connection_);
     for (const std::string& account : accounts) {
         // Every grant of the account, not only its first line.
         auto grants = connection_->OpenQuery("SHOW GRANTS FOR " + account, false);
@@ -253,24 +206,14 @@ void TCustomMyDumpProcessor::WriteStoredProcSection() {
     if (!owner_.StoredProcNames.Empty()) {
         for (const std::string& n : owner_.StoredProcNames.Names()) names.push_back(QuoteQualifiedName(n, options.QuoteNames));
     } else {
-        auto routines = connection_->OpenQuery(
-            "SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
-                SqlString(currentDatabase_) + " ORDER BY ROUTINE_NAME",
-            false);
-        while (routines->Next()) names.push_back(QuoteServerName(routines->Value(0), options.QuoteNames));
+        for (const std::string& n : ReadRoutineNames(*connection_, currentDatabase_))
+            names.push_back(QuoteServerName(n, options.QuoteNames));
     }
-    const std::string lowerDatabase = SqlString(AsciiLower(currentDatabase_));
     const int count = static_cast<int>(names.size());
     for (int i = 0; i < count; ++i) {
         const std::string& r = names[static_cast<std::size_t>(i)];
         Progress(r, i, count, 0);
-        const std::string plain = SqlString(UnquoteName(r));
-        const std::string kind =
-            connection_->ServerMajorVersion() < 8
-                ? FirstValue("SELECT type FROM mysql.proc WHERE (name = " + plain + ") AND (LOWER(db) = " +
-                             lowerDatabase + ")")
-                : FirstValue("SELECT ROUTINE_TYPE FROM information_schema.routines WHERE (LOWER(routine_schema) = " +
-                             lowerDatabase + ") AND (routine_name = " + plain + ") ORDER BY ROUTINE_TYPE");
+        const std::string kind = ReadRoutineKind(*connection_, currentDatabase_, UnquoteName(r));
         if (options.GenerateHeader) CommentBlock("StoredProc " + r);
         Line("DELIMITER $$");
         if (options.AddDrop) Line("DROP " + kind + " IF EXISTS " + r + " $$");
@@ -282,61 +225,33 @@ void TCustomMyDumpProcessor::WriteStoredProcSection() {
 }
 
 void TCustomMyDumpProcessor::WriteTriggerSection() {
-    const TMyDumpOptions& options = owner_.Options;
-    const TMyDumpObjects& objects = owner_.Objects;
-    // (name for progress, query)
-    std::vector<std::pair<std::string, std::string>> queries;
+    // (name for progress, condition over information_schema.TRIGGERS); triggers of the current
+    // database, written by the same writer as the triggers that go with their table.
+    std::vector<std::pair<std::string, std::string>> selections;
+    const std::string inDatabase = "TRIGGER_SCHEMA = " + SqlString(currentDatabase_);
     auto afterFirstDot = [](const std::string& name) {
         const std::size_t dot = name.find('.');
         return UnquoteName(dot == std::string::npos ? name : name.substr(dot + 1));
     };
     if (!owner_.TableNames.Empty() && owner_.TriggerNames.Empty()) {
-        for (const std::string& t : owner_.TableNames.Names()) {
-            // The table name must match itself only: LIKE's wildcards are escaped.
-            std::string pattern;
-            for (char c : afterFirstDot(t)) {
-                if (c == '_' || c == '%') pattern += '\\';
-                pattern += c;
-            }
-            queries.emplace_back(t, "SHOW TRIGGERS LIKE " + SqlString(pattern));
-        }
+        for (const std::string& t : owner_.TableNames.Names())
+            selections.emplace_back(t, inDatabase + " AND EVENT_OBJECT_TABLE = " + SqlString(afterFirstDot(t)));
     } else {
         std::vector<std::string> names;
         if (!owner_.TriggerNames.Empty()) {
             for (const std::string& n : owner_.TriggerNames.Names()) names.push_back(afterFirstDot(n));
         } else {
-            auto all = connection_->OpenQuery("SHOW TRIGGERS", false);
-            const std::size_t trigger = ColumnIndex(all->Columns(), "Trigger");
-            while (all->Next()) names.emplace_back(all->Value(trigger));
+            for (const TriggerListing& t : ReadTriggerListings(*connection_, inDatabase)) names.push_back(t.name);
         }
         for (const std::string& n : names)
-            queries.emplace_back(n, "SHOW TRIGGERS WHERE `trigger` = " + SqlString(n));
+            selections.emplace_back(n, inDatabase + " AND TRIGGER_NAME = " + SqlString(n));
     }
-    const int count = static_cast<int>(queries.size());
+    TriggerWriter writer(*connection_, *output_, owner_.Options, owner_.Options.AddDrop && !owner_.Objects.Has(doTables));
+    const int count = static_cast<int>(selections.size());
     for (int i = 0; i < count; ++i) {
-        const auto& [name, sql] = queries[static_cast<std::size_t>(i)];
+        const auto& [name, condition] = selections[static_cast<std::size_t>(i)];
         Progress(name, i, count, 0);
-        auto rows = connection_->OpenQuery(sql, false);
-        const auto& columns = rows->Columns();
-        const std::size_t trigger = ColumnIndex(columns, "Trigger"), event = ColumnIndex(columns, "Event"),
-                          table = ColumnIndex(columns, "Table"), statement = ColumnIndex(columns, "Statement"),
-                          timing = ColumnIndex(columns, "Timing");
-        bool any = false;
-        while (rows->Next()) {
-            if (!any) Line("DELIMITER $$");
-            any = true;
-            const std::string t = QuoteServerName(rows->Value(trigger), options.QuoteNames);
-            if (options.GenerateHeader) CommentBlock("Trigger " + t);
-            if (options.AddDrop && !objects.Has(doTables)) Line("DROP TRIGGER IF EXISTS " + t + " $$");
-            Line("CREATE TRIGGER " + t + " " + std::string(rows->Value(timing)) + " " + std::string(rows->Value(event)) +
-                 " ON " + QuoteServerName(rows->Value(table), options.QuoteNames) + " FOR EACH ROW");
-            WriteDefinition(*output_, std::string(rows->Value(statement)) + " $$");
-            Line("");
-        }
-        if (any) {
-            Line("DELIMITER ;");
-            Line("");
-        }
+        writer.Write(condition, std::string());
     }
 }
 
@@ -374,56 +289,15 @@ bool TCustomMyDumpProcessor::IsView(const std::string& name) {
     const std::string object = AsciiLower(UnquoteName(objectPart));
     auto found = viewsByDatabase_.find(database);
     if (found == viewsByDatabase_.end()) {
-        // One status query per database and run. The listed names go into its IN list unquoted, as
-        // string values, so a name that needs backticks is found as well.
-        std::string sql = "SHOW TABLE STATUS FROM " + QuoteServerName(database);
-        if (!owner_.TableNames.Empty()) {
-            std::string list;
-            for (const std::string& n : owner_.TableNames.Names()) {
-                auto [d, o] = SplitQualifiedName(QuoteQualifiedName(n));
-                if ((d.empty() ? currentDatabase_ : UnquoteName(d)) != database) continue;
-                if (!list.empty()) list += ",";
-                list += SqlString(UnquoteName(o));
-            }
-            sql += "\rWHERE NAME IN (" + list + ")";
+        // One status query per database and run, over the listed names of that database only.
+        std::vector<std::string> listed;
+        for (const std::string& n : owner_.TableNames.Names()) {
+            auto [d, o] = SplitQualifiedName(QuoteQualifiedName(n));
+            if ((d.empty() ? currentDatabase_ : UnquoteName(d)) == database) listed.push_back(UnquoteName(o));
         }
-        std::set<std::string> views;
-        auto status = connection_->OpenQuery(sql, false);
-        const std::size_t nameColumn = ColumnIndex(status->Columns(), "Name");
-        const std::size_t engineColumn = ColumnIndex(status->Columns(), "Engine");
-        while (status->Next())
-            if (status->IsNull(engineColumn) || status->Value(engineColumn).empty())
-                views.insert(AsciiLower(status->Value(nameColumn)));
-        found = viewsByDatabase_.emplace(database, std::move(views)).first;
+        found = viewsByDatabase_.emplace(database, ReadViewNames(*connection_, database, listed)).first;
     }
     return found->second.count(object) != 0;
-}
-
-std::vector<TCustomMyDumpProcessor::RowColumn> TCustomMyDumpProcessor::TableColumns(const std::string& name,
-                                                                                     bool& leftSomeOut) {
-    // Every column that holds data, invisible ones included; generated columns are left out, the
-    // server computes them again on restore.
-    std::vector<RowColumn> columns;
-    leftSomeOut = false;
-    auto facts = connection_->OpenQuery("SHOW COLUMNS FROM " + name, false);
-    const auto& info = facts->Columns();
-    const std::size_t field = ColumnIndex(info, "Field"), type = ColumnIndex(info, "Type"),
-                      extra = ColumnIndex(info, "Extra");
-    while (facts->Next()) {
-        const std::string extraText = AsciiLower(facts->Value(extra));
-        if (extraText.find("virtual") != std::string::npos || extraText.find("stored") != std::string::npos ||
-            extraText.find("persistent") != std::string::npos) {
-            leftSomeOut = true;
-            continue;
-        }
-        if (extraText.find("invisible") != std::string::npos) leftSomeOut = true;
-        RowColumn column;
-        column.name = std::string(facts->Value(field));
-        column.type = std::string(facts->Value(type));
-        column.isFloat = AsciiLower(facts->Value(type)).rfind("float", 0) == 0;
-        columns.push_back(std::move(column));
-    }
-    return columns;
 }
 
 void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bool isView, std::string_view query) {
@@ -436,8 +310,8 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     {
         auto [databasePart, objectPart] = SplitQualifiedName(n);
         if (!databasePart.empty() && UnquoteName(databasePart) != currentDatabase_) {
-            const std::string object = BacktickedPlain(UnquoteName(objectPart));
-            n = BacktickedPlain(UnquoteName(databasePart)) + "." + object;
+            const std::string object = QuoteServerName(UnquoteName(objectPart), true);
+            n = QuoteServerName(UnquoteName(databasePart), true) + "." + object;
             definitionFrom = object;
             definitionTo = n;
         }
@@ -477,18 +351,11 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     if (fromQuery) {
         selectText = std::string(query);
     } else {
-        bool leftSomeOut = false;
-        columns = TableColumns(n, leftSomeOut);
+        TableRowColumns read = ReadRowColumns(*connection_, n);
+        columns = std::move(read.columns);
         // Without every column in the table's own order the values need their column list.
-        columnList = columnList || leftSomeOut;
-        selectText = "SELECT ";
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) selectText += ", ";
-            const std::string quoted = Backticked(columns[i].name);
-            // The server's text of a FLOAT has 6 digits only; as DOUBLE it carries the exact value.
-            selectText += columns[i].isFloat ? quoted + "+0e0 AS " + quoted : quoted;
-        }
-        selectText += " FROM " + n;
+        columnList = columnList || read.leftSomeOut;
+        selectText = RowSelectText(columns, n);
     }
     if (WriteRows(n, index, count, rowCount, selectText, columns, columnList, fromQuery)) {
         Line("");
@@ -500,191 +367,34 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     Progress(n, index, count, 100);
 }
 
-std::string TCustomMyDumpProcessor::InsertPrefix(const std::string& n, const std::vector<RowColumn>& columns,
-                                                 bool columnList) const {
-    const TMyDumpOptions& options = owner_.Options;
-    static constexpr const char* kPrefixes[3][2] = {{"INSERT INTO ", "INSERT DELAYED INTO "},
-                                                    {"INSERT IGNORE INTO ", "INSERT DELAYED IGNORE INTO "},
-                                                    {"REPLACE INTO ", "REPLACE DELAYED INTO "}};
-    std::string prefix = kPrefixes[options.InsertType][options.UseDelayedIns ? 1 : 0] + n;
-    if (columnList) {
-        prefix += "(";
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (i) prefix += ", ";
-            prefix += QuoteServerName(columns[i].name, options.QuoteNames);
-        }
-        prefix += ") VALUES";
-    } else {
-        prefix += " VALUES";
-    }
-    return prefix;
-}
-
 bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int count, unsigned long long rowCount,
-                                       const std::string& selectText, const std::vector<RowColumn>& tableColumns,
+                                       const std::string& selectText, const std::vector<RowColumn>& columns,
                                        bool columnList, bool fromQuery) {
-    const TMyDumpOptions& options = owner_.Options;
-    // A large table may be read in key ranges over several connections; its rows then come in
-    // key order through `split` and are written exactly as the rows of one query.
-    std::unique_ptr<SplitTableRows> split;
-    if (owner_.RowSplitter && !fromQuery) {
-        TableRowFacts facts;
-        facts.name = n;
-        facts.selectText = selectText;
-        for (const RowColumn& column : tableColumns) {
-            facts.columnNames.push_back(column.name);
-            facts.columnTypes.push_back(column.type);
-            facts.floatColumns.push_back(column.isFloat);
-        }
-        facts.hexBlob = options.HexBlob;
-        split = owner_.RowSplitter->Split(*connection_, facts);
-    }
-    std::unique_ptr<ResultCursor> cursor;
-    std::optional<RowTextFormatter> format;
-    std::string prefix;
-    if (split) {
-        if (split->Empty()) return false;
-        prefix = InsertPrefix(n, tableColumns, columnList);
-    } else {
-        cursor = connection_->OpenQuery(selectText, true);
-        if (!cursor->Next()) return false;
-        const std::vector<ColumnInfo>& columns = cursor->Columns();
-        std::vector<bool> floatColumns;
-        if (!fromQuery)
-            for (const RowColumn& column : tableColumns) floatColumns.push_back(column.isFloat);
-        format.emplace(columns, floatColumns, options.HexBlob);
-        if (fromQuery) {
-            std::vector<RowColumn> queryColumns(columns.size());
-            for (std::size_t i = 0; i < columns.size(); ++i) queryColumns[i].name = columns[i].name;
-            prefix = InsertPrefix(n, queryColumns, columnList);
-        } else {
-            prefix = InsertPrefix(n, tableColumns, columnList);
-        }
-    }
-    const bool lock = options.AddLock && !options.UseDelayedIns;
-    if (lock) Line("LOCK TABLES " + n + " WRITE;");
-    // A name holding "*/" would end a versioned comment early: such a table gets plain statements.
-    const bool keysInComment = !ClosesComment(n);
-    if (options.DisableKeys)
-        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " DISABLE KEYS */;" : "ALTER TABLE " + n + " DISABLE KEYS;");
-
-    const bool utf8 = characterSet_.rfind("utf8", 0) == 0;
-    const std::size_t prefixLength = utf8 ? Utf8Length(prefix) : prefix.size();
-    InsertStatementWriter writer(*output_, std::move(prefix), prefixLength, options.UseExtSyntax,
-                                 options.CommitBatchSize);
-    if (split) {
-        split->WriteRows(writer);
-    } else {
-        unsigned long long rowNumber = 0;
-        const std::atomic<bool>* stop = owner_.StopRequest;
-        bool hasRow = true;
-        while (hasRow) {
-            if (stop && stop->load(std::memory_order_relaxed)) throw DumpStopped();
-            format->Append(writer.StartRow(), *cursor);
-            ++rowNumber;
-            hasRow = cursor->Next();
-            if (owner_.OnBackupProgress) {
-                const unsigned long long percent = rowCount ? rowNumber * 100 / rowCount : 99;
-                Progress(n, index, count, static_cast<int>(std::min<unsigned long long>(percent, 99)));
-            }
-        }
-    }
-    writer.Finish();
-    rowsWritten_ += writer.Rows();
-    if (options.DisableKeys)
-        Line(keysInComment ? "/*!40000 ALTER TABLE " + n + " ENABLE KEYS */;" : "ALTER TABLE " + n + " ENABLE KEYS;");
-    if (lock) Line("UNLOCK TABLES;");
-    return true;
+    RowWriteJob job;
+    job.name = n;
+    job.selectText = selectText;
+    job.columns = columns;
+    job.columnList = columnList;
+    job.fromQuery = fromQuery;
+    job.rowCount = rowCount;
+    TableRowWriter writer(*connection_, *output_, owner_.Options, owner_.RowSplitter, owner_.StopRequest,
+                          characterSet_.rfind("utf8", 0) == 0);
+    std::function<void(int)> progress;
+    if (owner_.OnBackupProgress) progress = [&](int percent) { Progress(n, index, count, percent); };
+    const bool any = writer.Write(job, progress);
+    rowsWritten_ += writer.RowsWritten();
+    return any;
 }
 
-}  // namespace dumpvakt
-
-namespace dumpvakt {
 
 void TCustomMyDumpProcessor::WriteTableTriggers(const std::string& n) {
-    const TMyDumpOptions& options = owner_.Options;
     auto [databasePart, objectPart] = SplitQualifiedName(n);
     const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
     const std::string table = UnquoteName(objectPart);
     if (triggerFreeTable_ == database + '\0' + table) return;
-    // The table's triggers in the order they fire: created in this order, they fire in it again.
-    struct Trigger {
-        std::string name, characterSet, collation, sqlMode;
-    };
-    std::vector<Trigger> triggers;
-    const std::string where =
-        " FROM information_schema.TRIGGERS WHERE EVENT_OBJECT_SCHEMA = " + SqlString(database) +
-        " AND EVENT_OBJECT_TABLE = " + SqlString(table);
-    {
-        auto rows = connection_->OpenQuery(
-            "SELECT TRIGGER_NAME, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE" + where +
-                " ORDER BY EVENT_MANIPULATION, ACTION_TIMING, ACTION_ORDER",
-            false);
-        while (rows->Next())
-            triggers.push_back({std::string(rows->Value(0)), std::string(rows->Value(1)), std::string(rows->Value(2)),
-                                std::string(rows->Value(3))});
-    }
-    if (triggers.empty()) return;
-    if (options.GenerateHeader) CommentBlock("Triggers for table " + n);
-    Line("SET @OLD_TRIGGER_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
-         "@OLD_TRIGGER_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS, "
-         "@OLD_TRIGGER_COLLATION_CONNECTION=@@COLLATION_CONNECTION, @OLD_TRIGGER_SQL_MODE=@@SQL_MODE;");
-    const std::string results = FirstValue("SELECT @@SESSION.character_set_results");
-    struct ResultsBack {
-        DumpConnection& connection;
-        std::string sql;
-        bool changed = false;
-        ~ResultsBack() {
-            if (!changed) return;
-            try {
-                connection.Execute(sql);
-            } catch (...) {
-            }
-        }
-    } resultsBack{*connection_, "SET character_set_results = " + (results.empty() ? std::string("NULL") : SqlString(results))};
-    auto plainWord = [](const std::string& word) {
-        for (char c : word)
-            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-                throw DumpError("unexpected character set name from the server: " + word);
-        return word;
-    };
-    for (const Trigger& trigger : triggers) {
-        // The definition is read in the character set it was created in, the one the file sets
-        // for it, so its bytes mean the same on restore.
-        connection_->Execute("SET character_set_results = " + plainWord(trigger.characterSet));
-        resultsBack.changed = true;
-        auto row = connection_->OpenQuery(
-            "SELECT TRIGGER_NAME, ACTION_TIMING, EVENT_MANIPULATION, DEFINER, ACTION_STATEMENT, EVENT_OBJECT_TABLE" +
-                where + " AND TRIGGER_NAME = " + SqlString(trigger.name),
-            false);
-        if (!row->Next()) continue;  // dropped meanwhile
-        const std::string definer(row->Value(3));
-        const std::size_t at = definer.rfind('@');
-        std::string statement = "CREATE";
-        if (!definer.empty()) {
-            // The definer is kept: the trigger runs with the same rights after a restore.
-            statement += " DEFINER=" + BacktickedPlain(definer.substr(0, at));
-            if (at != std::string::npos) statement += "@" + BacktickedPlain(definer.substr(at + 1));
-        }
-        statement += " TRIGGER " + QuoteServerName(row->Value(0), options.QuoteNames) + " " +
-                     std::string(row->Value(1)) + " " + std::string(row->Value(2)) + " ON " +
-                     QuoteServerName(row->Value(5), options.QuoteNames) + " FOR EACH ROW ";
-        statement += row->Value(4);
-        if (options.GenerateHeader) CommentBlock("Trigger " + QuoteServerName(trigger.name, options.QuoteNames));
-        Line("SET CHARACTER_SET_CLIENT=" + plainWord(trigger.characterSet) + ", CHARACTER_SET_RESULTS=" +
-             plainWord(trigger.characterSet) + ", COLLATION_CONNECTION=" + plainWord(trigger.collation) +
-             ", SQL_MODE=" + SqlString(trigger.sqlMode) + ";");
-        Line("DELIMITER $$");
-        if (options.AddDrop && !owner_.Objects.Has(doTables))
-            Line("DROP TRIGGER IF EXISTS " + QuoteServerName(trigger.name, options.QuoteNames) + " $$");
-        WriteDefinition(*output_, statement);
-        Line("$$");
-        Line("DELIMITER ;");
-    }
-    Line("SET CHARACTER_SET_CLIENT=@OLD_TRIGGER_CHARACTER_SET_CLIENT, "
-         "CHARACTER_SET_RESULTS=@OLD_TRIGGER_CHARACTER_SET_RESULTS, "
-         "COLLATION_CONNECTION=@OLD_TRIGGER_COLLATION_CONNECTION, SQL_MODE=@OLD_TRIGGER_SQL_MODE;");
-    Line("");
+    TriggerWriter writer(*connection_, *output_, owner_.Options, owner_.Options.AddDrop && !owner_.Objects.Has(doTables));
+    writer.Write("EVENT_OBJECT_SCHEMA = " + SqlString(database) + " AND EVENT_OBJECT_TABLE = " + SqlString(table),
+                 "Triggers for table " + n);
 }
 
 }  // namespace dumpvakt

@@ -1,7 +1,8 @@
 // The dump component's writer engine. TDADumpProcessor is the database-neutral interface;
-// TCustomMyDumpProcessor writes a MySQL dump: the settings lines, the optional database, user,
-// routine and trigger sections, and each table's definition and rows, streaming the rows from a
-// forward-only query into reusable buffers so a table of any size is dumped in bounded memory.
+// TCustomMyDumpProcessor writes a MySQL dump and decides the order of its sections: the settings
+// lines, the optional database, user, routine and trigger sections, and each table's definition
+// and rows. What it reads of the catalog comes from catalog_reads.h, triggers are written by
+// TriggerWriter and rows by TableRowWriter (which streams them in bounded memory).
 //
 // Row values are always escaped with backslashes: the file's own SQL-mode line switches
 // NO_BACKSLASH_ESCAPES off for the session that runs it, whatever the dumping session's mode was.
@@ -13,21 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/byte_buffer.h"
+#include "dump/catalog_reads.h"
 #include "dump/dump_connection.h"
 #include "dump/dump_options.h"
 #include "dump/dump_output.h"
-#include "dump/table_row_split.h"
 
 namespace dumpvakt {
 
 class TMyDump;
-
-// The session time zone the writer reads TIMESTAMP values in and every file sets in its opening
-// lines (an offset, not a zone name: a server without time-zone tables refuses names).
-inline constexpr const char* kFileTimeZone = "+00:00";
-// The last line of every dump file; a file without it is not complete.
-inline constexpr const char* kLastLine = "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;";
 
 class TDADumpProcessor {
 public:
@@ -51,13 +45,6 @@ public:
     void Backup(DumpConnection& connection, DumpOutput& output, std::string_view query) override;
 
 protected:
-    // One column of a table's row query.
-    struct RowColumn {
-        std::string name;
-        std::string type;  // as SHOW COLUMNS gives it
-        bool isFloat = false;
-    };
-
     void WriteHeader();
     void WriteOpeningSettings();
     void WriteClosingSettings();
@@ -72,14 +59,11 @@ protected:
     bool TriggersGoWithTables() const;
     // One table or view; `query` replaces the table's own row query for query dumps.
     void WriteObject(std::string name, int index, int count, bool isView, std::string_view query = {});
-    // The LOCK/UNLOCK (and keys) lines and the INSERT statements; false when there is no row.
+    // The rows of one table or query (TableRowWriter); false when there is no row.
     bool WriteRows(const std::string& name, int index, int count, unsigned long long rowCount,
                    const std::string& selectText, const std::vector<RowColumn>& columns, bool columnList,
                    bool fromQuery);
-    // The rows read in key ranges over several connections; false when there is no row.
-    std::string InsertPrefix(const std::string& name, const std::vector<RowColumn>& columns, bool columnList) const;
     bool IsView(const std::string& name);
-    std::vector<RowColumn> TableColumns(const std::string& name, bool& leftSomeOut);
 
     // Small helpers over the connection.
     std::string FirstValue(const std::string& sql, std::size_t column = 0);

@@ -9,7 +9,7 @@
 
 #include "dump/byte_buffer.h"
 #include "dump/connection_queries.h"
-#include "dump/dump_options.h"
+#include "dump/dump_errors.h"
 #include "dump/name_quoting.h"
 #include "dump/row_text_formatter.h"
 #include "dump/value_formatting.h"

@@ -3,8 +3,10 @@
 // objects and options. A backup is done by the component's writer engine (dump_processor.h), created
 // on first use and kept until the component goes.
 //
-// The restore members (RestoreFromFile, RestoreFromStream, Restore, OnRestoreProgress, OnError) are
-// declared here and defined with the script runner.
+// The restore members (RestoreFromFile, RestoreFromSource, RestoreFromStream, Restore, BreakRestore)
+// are declared here and defined by the script runner (my_dump_restore.cpp): the writer's own code
+// refers to nothing of the runner, so the two can be built as separate libraries, and only a caller
+// that restores links the runner.
 #pragma once
 
 #include <atomic>
@@ -20,12 +22,12 @@
 
 #include "dump/dump_connection.h"
 #include "dump/dump_name_list.h"
+#include "dump/dump_errors.h"
 #include "dump/dump_options.h"
 
 namespace dumpvakt {
 
 class TDADump;
-class TMyScript;
 class TDADumpProcessor;
 class ByteSink;
 class TableRowSplitter;
@@ -109,7 +111,8 @@ private:
     DumpConnection* connection_ = nullptr;
     std::unique_ptr<TDADumpProcessor> processor_;
     std::mutex runningLock_;
-    TMyScript* running_ = nullptr;  // the restore under way, for BreakRestore
+    // Asks the restore under way to end (set by the runner while a script runs), for BreakRestore.
+    std::function<void()> breakRunning_;
     bool breakRequested_ = false;
 };
 

@@ -23,12 +23,12 @@ class RunningScript {
 public:
     RunningScript(TDADump& dump, TMyScript& script) : dump_(dump) {
         std::lock_guard lock(dump_.runningLock_);
-        dump_.running_ = &script;
+        dump_.breakRunning_ = [&script] { script.BreakExec(); };
         if (dump_.breakRequested_) script.BreakExec();
     }
     ~RunningScript() {
         std::lock_guard lock(dump_.runningLock_);
-        dump_.running_ = nullptr;
+        dump_.breakRunning_ = nullptr;
     }
     RunningScript(const RunningScript&) = delete;
     RunningScript& operator=(const RunningScript&) = delete;
@@ -108,7 +108,7 @@ void RestorePackedStream(TDADump& dump, DumpConnection& connection, std::istream
 void TDADump::BreakRestore() {
     std::lock_guard lock(runningLock_);
     breakRequested_ = true;
-    if (running_) running_->BreakExec();
+    if (breakRunning_) breakRunning_();
 }
 
 void TDADump::RestoreFromFile(const std::string& fileName) {

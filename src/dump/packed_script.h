@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "dump/dump_options.h"
+#include "dump/dump_errors.h"
 #include "dump/script_source.h"
 
 namespace dumpvakt {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "dump/connection_queries.h"
+#include "dump/dump_errors.h"
 #include "dump/dump_options.h"
 
 namespace dumpvakt {

@@ -1,5 +1,6 @@
 #include "dump/script_ending.h"
 
+#include "dump/dump_format.h"
 #include "dump/packed_script.h"
 
 #include <algorithm>
@@ -62,8 +63,8 @@ const std::vector<std::string_view>& OurWriterLastLines() {
         "/*!40101 SET COLLATION_CONNECTION=@OLD_COLLATION_CONNECTION */;",
         // A file written without a character set ends with the SQL mode put back.
         "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;",
-        // The session time zone put back, for a writer that closes with it.
-        "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;",
+        // The session time zone put back: the last line the writer writes today.
+        kLastLine,
     };
     return lines;
 }

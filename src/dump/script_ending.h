@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/dump_options.h"
+#include "dump/dump_errors.h"
 #include "dump/script_source.h"
 
 namespace dumpvakt {

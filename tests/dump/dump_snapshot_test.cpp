@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dump/consistent_snapshot.h"
-#include "dump/dump_processor.h"
+#include "dump/dump_format.h"
 #include "dump/my_dump.h"
 #include "dump_test_support.h"
 
