@@ -3,6 +3,7 @@
 #include "dump/connection_queries.h"
 #include "dump/dump_errors.h"
 #include "dump/name_quoting.h"
+#include "dump/text_character_sets.h"
 
 namespace dumpvakt {
 
@@ -13,12 +14,39 @@ std::size_t ColumnIndex(const std::vector<ColumnInfo>& columns, std::string_view
     throw DumpError("the server's answer has no column " + std::string(name));
 }
 
+bool DeclaresEmptyMember(std::string_view type) {
+    const std::string lower = AsciiLower(type.substr(0, 5));
+    std::size_t i = lower.starts_with("enum(") ? 5 : lower.starts_with("set(") ? 4 : std::string_view::npos;
+    if (i == std::string_view::npos) return false;
+    // Members are single-quoted, an inner quote doubled, separated by ",".
+    while (i < type.size() && type[i] == '\'') {
+        std::size_t length = 0;
+        ++i;
+        while (i < type.size()) {
+            if (type[i] == '\'') {
+                if (i + 1 < type.size() && type[i + 1] == '\'') {
+                    i += 2;
+                    ++length;
+                    continue;
+                }
+                break;
+            }
+            ++i;
+            ++length;
+        }
+        if (length == 0) return true;
+        ++i;  // the closing quote
+        if (i < type.size() && type[i] == ',') ++i;
+    }
+    return false;
+}
+
 TableRowColumns ReadRowColumns(DumpConnection& connection, const std::string& table) {
     TableRowColumns result;
-    auto facts = connection.OpenQuery("SHOW COLUMNS FROM " + table, false);
+    auto facts = connection.OpenQuery("SHOW FULL COLUMNS FROM " + table, false);
     const auto& info = facts->Columns();
     const std::size_t field = ColumnIndex(info, "Field"), type = ColumnIndex(info, "Type"),
-                      extra = ColumnIndex(info, "Extra");
+                      collation = ColumnIndex(info, "Collation"), extra = ColumnIndex(info, "Extra");
     while (facts->Next()) {
         const std::string extraText = AsciiLower(facts->Value(extra));
         if (extraText.find("virtual") != std::string::npos || extraText.find("stored") != std::string::npos ||
@@ -30,14 +58,21 @@ TableRowColumns ReadRowColumns(DumpConnection& connection, const std::string& ta
         RowColumn column;
         column.name = std::string(facts->Value(field));
         column.type = std::string(facts->Value(type));
-        column.isFloat = AsciiLower(column.type).rfind("float", 0) == 0;
+        const std::string lowerType = AsciiLower(column.type);
+        column.isFloat = lowerType.rfind("float", 0) == 0;
+        if (!facts->IsNull(collation)) {
+            const std::string characterSet = CharacterSetOfCollation(facts->Value(collation));
+            if (!characterSet.empty() && !CarriesEveryValueThroughUnicode(characterSet))
+                column.storedBytesCharacterSet = PlainSettingWord(characterSet);
+        }
+        column.enumByIndex = lowerType.rfind("enum(", 0) == 0 && DeclaresEmptyMember(column.type);
         result.columns.push_back(std::move(column));
     }
     return result;
 }
 
-std::set<std::string> ReadViewNames(DumpConnection& connection, const std::string& database,
-                                    const std::vector<std::string>& onlyNames) {
+std::map<std::string, std::string> ReadTableEngines(DumpConnection& connection, const std::string& database,
+                                                    const std::vector<std::string>& onlyNames) {
     // The listed names go into the IN list unquoted, as string values, so a name that needs
     // backticks is found as well.
     std::string sql = "SHOW TABLE STATUS FROM " + QuoteServerName(database);
@@ -49,14 +84,30 @@ std::set<std::string> ReadViewNames(DumpConnection& connection, const std::strin
         }
         sql += "\rWHERE NAME IN (" + list + ")";
     }
-    std::set<std::string> views;
+    std::map<std::string, std::string> engines;
     auto status = connection.OpenQuery(sql, false);
     const std::size_t nameColumn = ColumnIndex(status->Columns(), "Name");
     const std::size_t engineColumn = ColumnIndex(status->Columns(), "Engine");
     while (status->Next())
-        if (status->IsNull(engineColumn) || status->Value(engineColumn).empty())
-            views.insert(AsciiLower(status->Value(nameColumn)));
-    return views;
+        engines[AsciiLower(status->Value(nameColumn))] =
+            status->IsNull(engineColumn) ? std::string() : std::string(status->Value(engineColumn));
+    return engines;
+}
+
+bool EngineHoldsNoRows(std::string_view engine) {
+    const std::string lower = AsciiLower(engine);
+    return lower == "mrg_myisam" || lower == "merge" || lower == "mrg_isam" || lower == "blackhole" ||
+           lower == "federated" || lower == "connect" || lower == "spider";
+}
+
+std::optional<ViewSettings> ReadViewSettings(DumpConnection& connection, const std::string& database,
+                                             const std::string& view) {
+    auto row = connection.OpenQuery(
+        "SELECT CHARACTER_SET_CLIENT, COLLATION_CONNECTION FROM information_schema.VIEWS WHERE TABLE_SCHEMA = " +
+            SqlStringFor(connection, database) + " AND TABLE_NAME = " + SqlStringFor(connection, view),
+        false);
+    if (!row->Next() || row->IsNull(0) || row->IsNull(1)) return std::nullopt;
+    return ViewSettings{std::string(row->Value(0)), std::string(row->Value(1))};
 }
 
 std::vector<std::string> ReadAccounts(DumpConnection& connection) {
@@ -78,24 +129,30 @@ std::vector<std::string> ReadAccounts(DumpConnection& connection) {
     return accounts;
 }
 
-std::vector<std::string> ReadRoutineNames(DumpConnection& connection, const std::string& database) {
-    std::vector<std::string> names;
-    auto routines = connection.OpenQuery("SELECT ROUTINE_NAME FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
-                                             SqlStringFor(connection, database) + " ORDER BY ROUTINE_NAME",
-                                         false);
-    while (routines->Next()) names.emplace_back(routines->Value(0));
-    return names;
+std::vector<StoredObjectListing> ReadRoutineListings(DumpConnection& connection, const std::string& database) {
+    std::vector<StoredObjectListing> routines;
+    auto rows = connection.OpenQuery(
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE "
+        "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + SqlStringFor(connection, database) +
+            " ORDER BY FIELD(ROUTINE_TYPE, 'PACKAGE', 'PACKAGE BODY', 'FUNCTION', 'PROCEDURE'), ROUTINE_NAME",
+        false);
+    while (rows->Next())
+        routines.push_back({std::string(rows->Value(0)), std::string(rows->Value(1)), std::string(rows->Value(2)),
+                            std::string(rows->Value(3)), std::string(rows->Value(4)), std::string()});
+    return routines;
 }
 
-std::string ReadRoutineKind(DumpConnection& connection, const std::string& database, const std::string& name) {
-    const std::string lowerDatabase = SqlStringFor(connection, AsciiLower(database));
-    const std::string plain = SqlStringFor(connection, name);
-    return connection.ServerMajorVersion() < 8
-               ? FirstValueOf(connection, "SELECT type FROM mysql.proc WHERE (name = " + plain + ") AND (LOWER(db) = " +
-                                              lowerDatabase + ")")
-               : FirstValueOf(connection,
-                              "SELECT ROUTINE_TYPE FROM information_schema.routines WHERE (LOWER(routine_schema) = " +
-                                  lowerDatabase + ") AND (routine_name = " + plain + ") ORDER BY ROUTINE_TYPE");
+std::vector<StoredObjectListing> ReadEventListings(DumpConnection& connection, const std::string& database) {
+    std::vector<StoredObjectListing> events;
+    auto rows = connection.OpenQuery(
+        "SELECT EVENT_NAME, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE, TIME_ZONE "
+        "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = " + SqlStringFor(connection, database) +
+            " ORDER BY EVENT_NAME",
+        false);
+    while (rows->Next())
+        events.push_back({std::string(rows->Value(0)), "EVENT", std::string(rows->Value(1)),
+                          std::string(rows->Value(2)), std::string(rows->Value(3)), std::string(rows->Value(4))});
+    return events;
 }
 
 std::vector<TriggerListing> ReadTriggerListings(DumpConnection& connection, const std::string& condition) {

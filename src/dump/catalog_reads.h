@@ -3,8 +3,8 @@
 // runs its queries on the connection it is given and raises the server's error as it comes.
 #pragma once
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,16 @@ struct RowColumn {
     std::string name;
     std::string type;  // as SHOW COLUMNS gives it
     bool isFloat = false;
+    // A text column whose character set does not carry every value through the file's Unicode:
+    // read as its stored bytes, written under this character set's introducer.
+    std::string storedBytesCharacterSet;
+    // An ENUM with a declared '' member: its values are read and written as their index, so the
+    // error value (index 0, also shown as '') stays apart from that member.
+    bool enumByIndex = false;
 };
+
+// True when an ENUM or SET type text ("enum('a','','b')") declares the empty member ''.
+bool DeclaresEmptyMember(std::string_view type);
 
 struct TableRowColumns {
     std::vector<RowColumn> columns;
@@ -33,19 +42,41 @@ struct TableRowColumns {
 // included; generated columns are left out, the server computes them again on restore.
 TableRowColumns ReadRowColumns(DumpConnection& connection, const std::string& table);
 
-// The names (in lower case) of the views of `database`; with `onlyNames` not empty, among those
-// names only (unquoted, as the server has them). One status query.
-std::set<std::string> ReadViewNames(DumpConnection& connection, const std::string& database,
-                                    const std::vector<std::string>& onlyNames);
+// The tables and views of `database` (names in lower case) with their engine, empty for a view;
+// with `onlyNames` not empty, among those names only (unquoted, as the server has them). One
+// status query.
+std::map<std::string, std::string> ReadTableEngines(DumpConnection& connection, const std::string& database,
+                                                    const std::vector<std::string>& onlyNames);
+
+// True when tables of `engine` hold no rows of their own (their rows live in other tables or on
+// another server, or are not kept at all): their rows are not written.
+bool EngineHoldsNoRows(std::string_view engine);
+
+// The settings a view was created under, from information_schema.VIEWS; none when the view is
+// not listed there.
+struct ViewSettings {
+    std::string characterSet, collation;
+};
+std::optional<ViewSettings> ReadViewSettings(DumpConnection& connection, const std::string& database,
+                                             const std::string& view);
 
 // Every account of the server (and every role, named alone), each as `user`@`host`.
 std::vector<std::string> ReadAccounts(DumpConnection& connection);
 
-// The names of the routines of `database`, by name.
-std::vector<std::string> ReadRoutineNames(DumpConnection& connection, const std::string& database);
+// A routine or an event with the settings it was created under.
+struct StoredObjectListing {
+    std::string name;
+    std::string kind;  // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY or EVENT
+    std::string characterSet, collation, sqlMode;
+    std::string timeZone;  // events only
+};
 
-// PROCEDURE or FUNCTION for routine `name` of `database` (empty when there is none).
-std::string ReadRoutineKind(DumpConnection& connection, const std::string& database, const std::string& name);
+// The routines of `database` (of every kind), in an order they can be created in: packages before
+// their bodies, then functions and procedures, each kind by name.
+std::vector<StoredObjectListing> ReadRoutineListings(DumpConnection& connection, const std::string& database);
+
+// The events of `database`, by name.
+std::vector<StoredObjectListing> ReadEventListings(DumpConnection& connection, const std::string& database);
 
 // A trigger as information_schema.TRIGGERS lists it, with the settings it was created under.
 struct TriggerListing {

@@ -51,4 +51,6 @@ void WriteDefinition(DumpOutput& output, std::string_view text) {
     if (lineOpen && (!line.empty() || !wroteAny)) output.WriteLine(line);
 }
 
+void WriteDefinitionAsIs(DumpOutput& output, std::string_view text) { output.WriteLine(text); }
+
 }  // namespace dumpvakt

@@ -6,7 +6,8 @@
 
 namespace dumpvakt {
 
-enum TMyDumpObject { doDatabase, doUsers, doStoredProcs, doTables, doData, doViews, doTriggers };
+// doEvents: the database's events, each with its status (after the routines).
+enum TMyDumpObject { doDatabase, doUsers, doStoredProcs, doTables, doData, doViews, doTriggers, doEvents };
 
 // A set of TMyDumpObject.
 class TMyDumpObjects {

@@ -40,13 +40,13 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     rowsWritten_ = 0;
     characterSet_ = connection.UnicodeMode() ? "utf8" : AsciiLower(connection.CharacterSet());
     currentDatabase_ = connection.CurrentDatabase();
-    viewsByDatabase_.clear();
+    enginesByDatabase_.clear();
     triggerFreeTable_.clear();
     // Whatever happens, the run's state goes at the end.
     struct RunEnd {
         TCustomMyDumpProcessor& p;
         ~RunEnd() {
-            p.viewsByDatabase_.clear();
+            p.enginesByDatabase_.clear();
             p.connection_ = nullptr;
             p.output_ = nullptr;
         }
@@ -107,6 +107,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
         if (objects.Has(doDatabase)) WriteDatabaseSection();
         if (objects.Has(doUsers)) WriteUserSection();
         if (objects.Has(doStoredProcs)) WriteStoredProcSection();
+        if (objects.Has(doEvents)) WriteEventSection();
         if (WritesTableSection()) WriteTablesAndViews();
         if (objects.Has(doTriggers) && !TriggersGoWithTables()) WriteTriggerSection();
     }
@@ -200,28 +201,89 @@ void TCustomMyDumpProcessor::WriteUserSection() {
     Line("");
 }
 
+namespace {
+
+constexpr const char* kSaveStoredObjectSettings =
+    "SET @OLD_ROUTINE_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+    "@OLD_ROUTINE_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS, "
+    "@OLD_ROUTINE_COLLATION_CONNECTION=@@COLLATION_CONNECTION, @OLD_ROUTINE_SQL_MODE=@@SQL_MODE;";
+constexpr const char* kCharacterSetBack =
+    "SET CHARACTER_SET_CLIENT=@OLD_ROUTINE_CHARACTER_SET_CLIENT, "
+    "CHARACTER_SET_RESULTS=@OLD_ROUTINE_CHARACTER_SET_RESULTS, "
+    "COLLATION_CONNECTION=@OLD_ROUTINE_COLLATION_CONNECTION;";
+
+}  // namespace
+
 void TCustomMyDumpProcessor::WriteStoredProcSection() {
     const TMyDumpOptions& options = owner_.Options;
-    std::vector<std::string> names;
+    std::vector<StoredObjectListing> routines = ReadRoutineListings(*connection_, currentDatabase_);
     if (!owner_.StoredProcNames.Empty()) {
-        for (const std::string& n : owner_.StoredProcNames.Names()) names.push_back(QuoteQualifiedName(n, options.QuoteNames));
-    } else {
-        for (const std::string& n : ReadRoutineNames(*connection_, currentDatabase_))
-            names.push_back(QuoteServerName(n, options.QuoteNames));
+        // Routine names compare without letter case.
+        std::vector<std::string> wanted;
+        for (const std::string& n : owner_.StoredProcNames.Names())
+            wanted.push_back(AsciiLower(UnquoteName(SplitQualifiedName(QuoteQualifiedName(n)).second)));
+        std::erase_if(routines, [&](const StoredObjectListing& r) {
+            return std::find(wanted.begin(), wanted.end(), AsciiLower(r.name)) == wanted.end();
+        });
     }
-    const int count = static_cast<int>(names.size());
+    if (routines.empty()) return;
+    Line(kSaveStoredObjectSettings);
+    const int count = static_cast<int>(routines.size());
     for (int i = 0; i < count; ++i) {
-        const std::string& r = names[static_cast<std::size_t>(i)];
+        const StoredObjectListing& routine = routines[static_cast<std::size_t>(i)];
+        const std::string r = QuoteServerName(routine.name, options.QuoteNames);
         Progress(r, i, count, 0);
-        const std::string kind = ReadRoutineKind(*connection_, currentDatabase_, UnquoteName(r));
         if (options.GenerateHeader) CommentBlock("StoredProc " + r);
-        Line("DELIMITER $$");
-        if (options.AddDrop) Line("DROP " + kind + " IF EXISTS " + r + " $$");
-        WriteDefinition(*output_, FirstValue("SHOW CREATE " + kind + " " + r, 2) + " $$");
-        Line("DELIMITER ;");
-        Line("");
-        Line("");
+        WriteStoredObject(routine, r, 2);
     }
+    Line("SET SQL_MODE=@OLD_ROUTINE_SQL_MODE;");
+    Line("");
+}
+
+void TCustomMyDumpProcessor::WriteEventSection() {
+    const TMyDumpOptions& options = owner_.Options;
+    const std::vector<StoredObjectListing> events = ReadEventListings(*connection_, currentDatabase_);
+    if (events.empty()) return;
+    Line(kSaveStoredObjectSettings);
+    const int count = static_cast<int>(events.size());
+    for (int i = 0; i < count; ++i) {
+        const StoredObjectListing& event = events[static_cast<std::size_t>(i)];
+        const std::string e = QuoteServerName(event.name, options.QuoteNames);
+        Progress(e, i, count, 0);
+        if (options.GenerateHeader) CommentBlock("Event " + e);
+        WriteStoredObject(event, e, 3);
+    }
+    Line("SET SQL_MODE=@OLD_ROUTINE_SQL_MODE;");
+    Line(std::string("SET TIME_ZONE='") + kFileTimeZone + "';");
+    Line("");
+}
+
+void TCustomMyDumpProcessor::WriteStoredObject(const StoredObjectListing& object, const std::string& name,
+                                               std::size_t showColumn) {
+    // The SQL mode goes first: it decides how the DROP is read too (a package exists only under
+    // some modes). The name is written while the file's own character set is in force.
+    std::string settings = "SET SQL_MODE=" + SqlString(object.sqlMode);
+    if (!object.timeZone.empty()) settings += ", TIME_ZONE=" + SqlString(object.timeZone);
+    Line(settings + ";");
+    if (owner_.Options.AddDrop) Line("DROP " + object.kind + " IF EXISTS " + name + ";");
+    std::string definition;
+    {
+        // Read in the character set it was created under, the one the file sets for it.
+        ResultsCharacterSet results(*connection_);
+        results.Use(object.characterSet);
+        definition = FirstValue("SHOW CREATE " + object.kind + " " + QuoteServerName(object.name, true), showColumn);
+    }
+    if (definition.empty())
+        throw DumpError("the definition of " + AsciiLower(object.kind) + " " + object.name +
+                        " cannot be read (the account may lack the privilege to see it)");
+    Line("SET CHARACTER_SET_CLIENT=" + PlainSettingWord(object.characterSet) + ", CHARACTER_SET_RESULTS=" +
+         PlainSettingWord(object.characterSet) + ", COLLATION_CONNECTION=" + PlainSettingWord(object.collation) + ";");
+    Line("DELIMITER $$");
+    WriteDefinitionAsIs(*output_, definition);
+    Line("$$");
+    Line("DELIMITER ;");
+    Line(kCharacterSetBack);
+    Line("");
 }
 
 void TCustomMyDumpProcessor::WriteTriggerSection() {
@@ -287,17 +349,27 @@ bool TCustomMyDumpProcessor::IsView(const std::string& name) {
     auto [databasePart, objectPart] = SplitQualifiedName(name);
     const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
     const std::string object = AsciiLower(UnquoteName(objectPart));
-    auto found = viewsByDatabase_.find(database);
-    if (found == viewsByDatabase_.end()) {
+    auto found = enginesByDatabase_.find(database);
+    if (found == enginesByDatabase_.end()) {
         // One status query per database and run, over the listed names of that database only.
         std::vector<std::string> listed;
         for (const std::string& n : owner_.TableNames.Names()) {
             auto [d, o] = SplitQualifiedName(QuoteQualifiedName(n));
             if ((d.empty() ? currentDatabase_ : UnquoteName(d)) == database) listed.push_back(UnquoteName(o));
         }
-        found = viewsByDatabase_.emplace(database, ReadViewNames(*connection_, database, listed)).first;
+        found = enginesByDatabase_.emplace(database, ReadTableEngines(*connection_, database, listed)).first;
     }
-    return found->second.count(object) != 0;
+    auto entry = found->second.find(object);
+    return entry != found->second.end() && entry->second.empty();
+}
+
+std::string TCustomMyDumpProcessor::Engine(const std::string& name) {
+    auto [databasePart, objectPart] = SplitQualifiedName(name);
+    const std::string database = databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart);
+    auto found = enginesByDatabase_.find(database);
+    if (found == enginesByDatabase_.end()) return std::string();
+    auto entry = found->second.find(AsciiLower(UnquoteName(objectPart)));
+    return entry == found->second.end() ? std::string() : entry->second;
 }
 
 void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bool isView, std::string_view query) {
@@ -320,18 +392,53 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
     if ((!isView && objects.Has(doTables)) || (isView && objects.Has(doViews))) {
         if (options.GenerateHeader) CommentBlock("Table structure for table " + n);
         if (options.AddDrop) Line((isView ? "DROP VIEW IF EXISTS " : "DROP TABLE IF EXISTS ") + n + ";");
+        // A view is created under the character set and collation it was created under, its text
+        // read in that character set, so its literals keep their bytes and their character set.
+        std::optional<ViewSettings> settings;
+        if (isView) {
+            auto [databasePart, objectPart] = SplitQualifiedName(n);
+            settings = ReadViewSettings(*connection_, databasePart.empty() ? currentDatabase_ : UnquoteName(databasePart),
+                                        UnquoteName(objectPart));
+        }
+        std::optional<ResultsCharacterSet> results;
+        if (settings) {
+            Line("SET @OLD_VIEW_CHARACTER_SET_CLIENT=@@CHARACTER_SET_CLIENT, "
+                 "@OLD_VIEW_CHARACTER_SET_RESULTS=@@CHARACTER_SET_RESULTS, "
+                 "@OLD_VIEW_COLLATION_CONNECTION=@@COLLATION_CONNECTION;");
+            Line("SET CHARACTER_SET_CLIENT=" + PlainSettingWord(settings->characterSet) + ", CHARACTER_SET_RESULTS=" +
+                 PlainSettingWord(settings->characterSet) + ", COLLATION_CONNECTION=" +
+                 PlainSettingWord(settings->collation) + ";");
+            results.emplace(*connection_);
+            results->Use(settings->characterSet);
+        }
         std::string definition = FirstValue("SHOW CREATE TABLE " + n, 1);
         if (!definitionFrom.empty()) {
             const std::size_t at = definition.find(definitionFrom);
             if (at != std::string::npos) definition.replace(at, definitionFrom.size(), definitionTo);
         }
-        WriteDefinition(*output_, definition + ";");
+        if (isView) {
+            WriteDefinitionAsIs(*output_, definition + ";");
+        } else {
+            WriteDefinition(*output_, definition + ";");
+        }
+        if (settings)
+            Line("SET CHARACTER_SET_CLIENT=@OLD_VIEW_CHARACTER_SET_CLIENT, "
+                 "CHARACTER_SET_RESULTS=@OLD_VIEW_CHARACTER_SET_RESULTS, "
+                 "COLLATION_CONNECTION=@OLD_VIEW_COLLATION_CONNECTION;");
         Line("");
         Progress(n, index, count, 0);
     }
     if (isView) return;
     if (!objects.Has(doData)) {
         if (TriggersGoWithTables()) WriteTableTriggers(n);
+        return;
+    }
+    // A table whose rows live elsewhere (a MERGE table's in its underlying tables) or nowhere: its
+    // rows written here would be put in a second time on restore, or refused.
+    if (const std::string engine = Engine(n); !fromQuery && EngineHoldsNoRows(engine)) {
+        if (owner_.OnDefinitionOnly) owner_.OnDefinitionOnly(owner_, n, engine);
+        if (TriggersGoWithTables()) WriteTableTriggers(n);
+        Progress(n, index, count, 100);
         return;
     }
 

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +50,10 @@ protected:
     void WriteDatabaseSection();
     void WriteUserSection();
     void WriteStoredProcSection();
+    void WriteEventSection();
+    // One routine or event: DROP, then its CREATE under its own settings, read in its own
+    // character set. `showColumn` is the column of SHOW CREATE that holds the statement.
+    void WriteStoredObject(const StoredObjectListing& object, const std::string& quotedName, std::size_t showColumn);
     void WriteTablesAndViews();
     void WriteTriggerSection();
     // The triggers of one table, after its rows; `name` as the table list holds it.
@@ -64,6 +67,9 @@ protected:
                    const std::string& selectText, const std::vector<RowColumn>& columns, bool columnList,
                    bool fromQuery);
     bool IsView(const std::string& name);
+    // The table's engine as the status query gave it (empty for a view and for a name it did not
+    // list).
+    std::string Engine(const std::string& name);
 
     // Small helpers over the connection.
     std::string FirstValue(const std::string& sql, std::size_t column = 0);
@@ -80,7 +86,8 @@ private:
     DumpOutput* output_ = nullptr;
     std::string characterSet_;
     std::string currentDatabase_;
-    std::map<std::string, std::set<std::string>> viewsByDatabase_;
+    // database -> lower-case name -> engine (empty for a view)
+    std::map<std::string, std::map<std::string, std::string>> enginesByDatabase_;
     std::string triggerFreeTable_;  // database NUL table of a table known to have no trigger
 };
 

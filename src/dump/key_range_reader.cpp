@@ -73,6 +73,7 @@ public:
           name_(facts.name),
           selectText_(facts.selectText),
           floatColumns_(facts.floatColumns),
+          storedBytesIntroducers_(facts.storedBytesIntroducers),
           hexBlob_(facts.hexBlob),
           key_(std::move(key)),
           low_(low),
@@ -165,7 +166,7 @@ public:
         auto cursor = connection.OpenQuery(selectText_ + " WHERE " + key_ + " BETWEEN " + KeyText(from) + " AND " +
                                                KeyText(to) + " ORDER BY " + key_,
                                            true);
-        const RowTextFormatter format(cursor->Columns(), floatColumns_, hexBlob_);
+        const RowTextFormatter format(cursor->Columns(), floatColumns_, hexBlob_, storedBytesIntroducers_);
         Slot& slot = *slots_[k % window_];
         bool turn = false;
         const std::atomic<bool>* stop = splitter_.stopRequest_;
@@ -247,6 +248,7 @@ private:
     const std::string name_;
     const std::string selectText_;
     const std::vector<bool> floatColumns_;
+    const std::vector<std::string> storedBytesIntroducers_;
     const bool hexBlob_;
     const std::string key_;
     const Key low_, high_;

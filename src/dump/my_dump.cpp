@@ -66,8 +66,46 @@ void TDADump::InternalBackup(ByteSink* sink, std::string_view query) {
     }
 }
 
+std::string DefinitionOnlyRunLogLine(const std::string& table, const std::string& engine) {
+    return "Tabellen " + table + " har ingen rader av sine eigne (motor " + engine +
+           "): berre definisjonen er teken med.";
+}
+
+std::string DefinitionOnlyConsoleLine(const std::string& table, const std::string& engine) {
+    return "table " + table + " holds no rows of its own (engine " + engine + "): only its definition is written";
+}
+
 TMyDump::TMyDump() = default;
 TMyDump::~TMyDump() = default;
+
+namespace {
+
+// Sets a component to write the routines file for one run and puts its objects back after it.
+class RoutinesRun {
+public:
+    explicit RoutinesRun(TMyDump& dump) : dump_(dump), objects_(dump.Objects) {
+        dump.Objects = {doStoredProcs, doEvents};
+    }
+    ~RoutinesRun() { dump_.Objects = objects_; }
+    RoutinesRun(const RoutinesRun&) = delete;
+    RoutinesRun& operator=(const RoutinesRun&) = delete;
+
+private:
+    TMyDump& dump_;
+    TMyDumpObjects objects_;
+};
+
+}  // namespace
+
+void TMyDump::BackupRoutinesToFile(const std::string& fileName) {
+    RoutinesRun run(*this);
+    BackupToFile(fileName);
+}
+
+void TMyDump::BackupRoutinesToSink(ByteSink& sink) {
+    RoutinesRun run(*this);
+    BackupToSink(sink);
+}
 
 std::unique_ptr<TDADumpProcessor> TMyDump::CreateProcessor() { return std::make_unique<TMyDumpProcessor>(*this); }
 

@@ -37,6 +37,12 @@ class FileScriptSource;
 using TBackupProgressEvent =
     std::function<void(TDADump& sender, const std::string& objectName, int objectNum, int objectCount, int percent)>;
 
+// A table whose engine keeps no rows of its own (MERGE, BLACKHOLE, FEDERATED, CONNECT, SPIDER):
+// its definition is written and its rows are not. Table as the file names it; Engine as the server
+// names it. Raised once per such table and run.
+using TDefinitionOnlyEvent =
+    std::function<void(TDADump& sender, const std::string& table, const std::string& engine)>;
+
 enum TErrorAction { eaAbort, eaFail, eaException, eaContinue };
 using TRestoreProgressEvent = std::function<void(TDADump& sender, int percent)>;
 // E: the error; SQL: the failing statement, trimmed; Action: what the run does next (may be changed).
@@ -57,6 +63,9 @@ public:
     // Receives the script of Backup() and BackupQuery().
     std::vector<std::string> SQL;
     TBackupProgressEvent OnBackupProgress;
+    // Told of each table written without its rows because its engine holds none (see
+    // TDefinitionOnlyEvent; DefinitionOnlyRunLogLine and DefinitionOnlyConsoleLine give its text).
+    TDefinitionOnlyEvent OnDefinitionOnly;
     // Reads large tables in parts over other connections (none: the writer reads every table with
     // its own query). Not owned.
     TableRowSplitter* RowSplitter = nullptr;
@@ -116,6 +125,10 @@ private:
     bool breakRequested_ = false;
 };
 
+// The run log's line and the console's line for OnDefinitionOnly.
+std::string DefinitionOnlyRunLogLine(const std::string& table, const std::string& engine);
+std::string DefinitionOnlyConsoleLine(const std::string& table, const std::string& engine);
+
 class TMyDump : public TDADump {
 public:
     TMyDump();
@@ -125,6 +138,14 @@ public:
     TMyDumpOptions Options;
     DumpNameList StoredProcNames;
     DumpNameList TriggerNames;
+
+    // The routines file of the connection's current database (kRoutinesFileName): its stored
+    // routines (StoredProcNames, empty for all), then its events, each created under the settings
+    // and definer it was created under. Objects and the table list are left as they are. The file
+    // is replaced only when it was written whole, like BackupToFile.
+    void BackupRoutinesToFile(const std::string& fileName);
+    // The same into a sink the caller puts in place (a compressor, for one).
+    void BackupRoutinesToSink(ByteSink& sink);
 
 protected:
     std::unique_ptr<TDADumpProcessor> CreateProcessor() override;

@@ -24,11 +24,30 @@ std::string RowSelectText(const std::vector<RowColumn>& columns, const std::stri
     std::string selectText = "SELECT ";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i) selectText += ", ";
-        const std::string quoted = QuoteServerName(columns[i].name, true);
-        // The server's text of a FLOAT has 6 digits only; as DOUBLE it carries the exact value.
-        selectText += columns[i].isFloat ? quoted + "+0e0 AS " + quoted : quoted;
+        const RowColumn& column = columns[i];
+        const std::string quoted = QuoteServerName(column.name, true);
+        if (column.isFloat)  // the server's text of a FLOAT has 6 digits only
+            selectText += quoted + "+0e0 AS " + quoted;
+        else if (column.enumByIndex)
+            selectText += "(" + quoted + "+0) AS " + quoted;
+        else if (!column.storedBytesCharacterSet.empty())
+            selectText += "CAST(" + quoted + " AS BINARY) AS " + quoted;
+        else
+            selectText += quoted;
     }
     return selectText + " FROM " + table;
+}
+
+std::vector<std::string> StoredBytesIntroducers(const std::vector<RowColumn>& columns) {
+    std::vector<std::string> introducers;
+    bool any = false;
+    for (const RowColumn& column : columns) {
+        const bool stored = !column.isFloat && !column.enumByIndex && !column.storedBytesCharacterSet.empty();
+        introducers.push_back(stored ? "_" + column.storedBytesCharacterSet + " " : std::string());
+        any = any || stored;
+    }
+    if (!any) introducers.clear();
+    return introducers;
 }
 
 std::string InsertPrefix(const TMyDumpOptions& options, const std::string& table, const std::vector<RowColumn>& columns,
@@ -60,6 +79,7 @@ bool TableRowWriter::Write(const RowWriteJob& job, const std::function<void(int 
             facts.columnTypes.push_back(column.type);
             facts.floatColumns.push_back(column.isFloat);
         }
+        facts.storedBytesIntroducers = StoredBytesIntroducers(job.columns);
         facts.hexBlob = options_.HexBlob;
         split = splitter_->Split(connection_, facts);
     }
@@ -76,7 +96,8 @@ bool TableRowWriter::Write(const RowWriteJob& job, const std::function<void(int 
         std::vector<bool> floatColumns;
         if (!job.fromQuery)
             for (const RowColumn& column : job.columns) floatColumns.push_back(column.isFloat);
-        format.emplace(columns, floatColumns, options_.HexBlob);
+        format.emplace(columns, floatColumns, options_.HexBlob,
+                       job.fromQuery ? std::vector<std::string>() : StoredBytesIntroducers(job.columns));
         if (job.fromQuery) {
             std::vector<RowColumn> queryColumns(columns.size());
             for (std::size_t i = 0; i < columns.size(); ++i) queryColumns[i].name = columns[i].name;

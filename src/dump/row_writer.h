@@ -17,8 +17,13 @@
 
 namespace dumpvakt {
 
-// "SELECT <columns> FROM <table>": FLOAT columns read as DOUBLE, which carries their exact value.
+// "SELECT <columns> FROM <table>": FLOAT columns read as DOUBLE, which carries their exact value;
+// text whose character set does not survive the file's Unicode as its stored bytes; an ENUM with
+// a declared '' member as its index.
 std::string RowSelectText(const std::vector<RowColumn>& columns, const std::string& table);
+
+// Per column, the introducer its stored bytes are written under ("_sjis "), or empty.
+std::vector<std::string> StoredBytesIntroducers(const std::vector<RowColumn>& columns);
 
 // The first line of each INSERT statement: the statement word, the table and, with `columnList`,
 // the column names.

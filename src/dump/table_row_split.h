@@ -21,6 +21,7 @@ struct TableRowFacts {
     std::vector<std::string> columnNames;   // the row query's columns, in order
     std::vector<std::string> columnTypes;   // their types as SHOW COLUMNS gives them
     std::vector<bool> floatColumns;         // FLOAT columns, read as DOUBLE
+    std::vector<std::string> storedBytesIntroducers;  // per column: "_sjis " for text read as its stored bytes
     bool hexBlob = false;
 };
 

@@ -41,7 +41,7 @@ void TriggerWriter::Write(const std::string& condition, const std::string& title
                           ", SQL_MODE=" + SqlStringFor(connection_, trigger.sqlMode) + ";");
         output_.WriteLine("DELIMITER $$");
         if (dropFirst_) output_.WriteLine("DROP TRIGGER IF EXISTS " + name + " $$");
-        WriteDefinition(output_, statement);
+        WriteDefinitionAsIs(output_, statement);
         output_.WriteLine("$$");
         output_.WriteLine("DELIMITER ;");
     }

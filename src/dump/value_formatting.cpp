@@ -117,6 +117,11 @@ void AppendHexBytes(ByteBuffer& out, std::string_view bytes) {
     }
 }
 
+void AppendStoredBytes(ByteBuffer& out, std::string_view introducer, std::string_view bytes) {
+    if (!bytes.empty()) out.Append(introducer);
+    AppendHexBytes(out, bytes);
+}
+
 void AppendShortestFloat(ByteBuffer& out, std::string_view doubleText) {
     double value = 0;
     auto [end, error] = std::from_chars(doubleText.data(), doubleText.data() + doubleText.size(), value);
@@ -149,6 +154,7 @@ void AppendValue(ByteBuffer& out, ValueStyle style, bool isNull, std::string_vie
             AppendQuotedBytes(out, value, mode);
             return;
         case ValueStyle::kHex:
+        case ValueStyle::kStoredBytes:
             AppendHexBytes(out, value);
             return;
         case ValueStyle::kShortestFloat:

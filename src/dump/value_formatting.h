@@ -31,6 +31,7 @@ enum class ValueStyle {
     kEscaped,       // escaped and quoted (text, BIT, bytes)
     kHex,           // 0x + upper-case hex digits (binary columns with the hex-blob option)
     kShortestFloat, // a FLOAT column fetched as DOUBLE: the shortest text of the float value
+    kStoredBytes,   // text read as its stored bytes: "_charset 0x..." (AppendStoredBytes)
 };
 
 // The style for a column: the protocol type decides; binary string and BLOB columns are written in
@@ -48,7 +49,13 @@ void AppendHexBytes(ByteBuffer& out, std::string_view bytes);
 // as it is.
 void AppendShortestFloat(ByteBuffer& out, std::string_view doubleText);
 
-// Appends one value (NULL when `isNull`) in the given style.
+// Appends text of a column whose character set does not carry every value through the file's
+// Unicode unchanged, from its stored bytes: `introducer` ("_sjis ") and the bytes in hex, so the
+// server takes exactly those bytes in that character set; two single quotes for no bytes.
+void AppendStoredBytes(ByteBuffer& out, std::string_view introducer, std::string_view bytes);
+
+// Appends one value (NULL when `isNull`) in the given style (kStoredBytes without its introducer:
+// see AppendStoredBytes).
 void AppendValue(ByteBuffer& out, ValueStyle style, bool isNull, std::string_view value, EscapeMode mode);
 
 }  // namespace dumpvakt

@@ -41,13 +41,14 @@ struct ClientRun {
 };
 
 // Runs `scriptFile` with the mariadb client against `database`, the password passed in an option
-// file so it never shows in a process list.
-inline ClientRun RunMariadbClient(const TestServer& server, const std::string& database, const std::string& scriptFile) {
+// file so it never shows in a process list; `clientOptions` are put after the client's own.
+inline ClientRun RunMariadbClient(const TestServer& server, const std::string& database, const std::string& scriptFile,
+                                  const std::string& clientOptions = "") {
     TempDir dir;
     auto options = dir.WriteFile("client.cnf", "[client]\nhost=" + server.host + "\nport=" + std::to_string(server.port) +
                                                    "\nuser=" + server.user + "\npassword=" + server.password + "\n");
     const auto outputFile = dir.path() / "output.txt";
-    const std::string command = "mariadb --defaults-extra-file='" + options.string() + "' --batch '" + database +
+    const std::string command = "mariadb --defaults-extra-file='" + options.string() + "' --batch " + clientOptions + " '" + database +
                                 "' < '" + scriptFile + "' > '" + outputFile.string() + "' 2>&1";
     ClientRun run;
     const int status = std::system(command.c_str());

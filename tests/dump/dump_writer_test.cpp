@@ -334,20 +334,14 @@ TEST(DumpWriter, RoutineBodiesComeBackByteForByte) {
     dump.BackupToFile(file);
     const std::string text = TempDir::ReadFile(file);
     EXPECT_NE(text.find("'L1\nL2'"), std::string::npos) << "a line feed inside a string stays a line feed";
-    EXPECT_NE(text.find("BEGIN\r\n  -- a comment\r\n"), std::string::npos) << "line breaks between tokens are CR LF";
+    EXPECT_NE(text.find("BEGIN\n  -- a comment\n"), std::string::npos) << "a body's line breaks stay as they were";
+    EXPECT_NE(text.find("\nEND\r\n$$\r\n"), std::string::npos) << "the lines the writer makes end in CR LF";
 
     auto body = [](MySqlConnection& connection, const std::string& name) {
         auto rows = connection.OpenQuery("SHOW CREATE FUNCTION " + name, false);
         if (!rows->Next()) return std::string("(none)");
         std::string definition(rows->Value(2));
-        definition = definition.substr(definition.find("BEGIN"));
-        // Only the line ends between the body's tokens may have become CR LF.
-        for (const char* between : {"BEGIN\r\n", ";\r\nEND", "\r\n  "}) {
-            std::string plain = between;
-            ReplaceAll(plain, "\r\n", "\n");
-            ReplaceAll(definition, between, plain);
-        }
-        return definition;
+        return definition.substr(definition.find("BEGIN"));
     };
     auto value = [](MySqlConnection& connection, const std::string& sql) {
         auto rows = connection.OpenQuery(sql, false);

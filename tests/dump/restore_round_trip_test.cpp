@@ -115,18 +115,6 @@ std::map<std::string, std::string> Definitions(MySqlConnection& c) {
     return out;
 }
 
-std::map<std::string, std::string> WithBlanksCollapsed(std::map<std::string, std::string> definitions) {
-    for (auto& [name, text] : definitions) {
-        std::string collapsed;
-        for (char c : text) {
-            const bool blank = c == ' ' || c == '\t' || c == '\r' || c == '\n';
-            if (!blank || (!collapsed.empty() && collapsed.back() != ' ')) collapsed += blank ? ' ' : c;
-        }
-        text = collapsed;
-    }
-    return definitions;
-}
-
 // Restores `file` with the runner and returns the statements that failed, with their errors.
 std::vector<std::string> RestoreWithRunner(MySqlConnection& connection, const std::string& file) {
     std::vector<std::string> failures;
@@ -182,9 +170,8 @@ TEST(RestoreRoundTrip, OurWritersFilesComeBackIdentical) {
     writer.BackupToFile(dir.folder() + "all.sql");
     EXPECT_EQ(RestoreWithRunner(whole.connection(), dir.folder() + "all.sql"), std::vector<std::string>{});
     ExpectSameDatabase(source.connection(), whole.connection());
-    // The writer writes routine and trigger texts as CR LF lines, and the trigger's head on a line
-    // of its own: the bodies come back with those line breaks.
-    EXPECT_EQ(WithBlanksCollapsed(Definitions(whole.connection())), WithBlanksCollapsed(want));
+    // Routine, trigger and view texts are written as the server has them: they come back exact.
+    EXPECT_EQ(Definitions(whole.connection()), want);
 }
 
 TEST(RestoreRoundTrip, APeersDumpComesBackWhole) {
