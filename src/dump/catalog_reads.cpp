@@ -132,27 +132,34 @@ std::vector<std::string> ReadAccounts(DumpConnection& connection) {
 std::vector<StoredObjectListing> ReadRoutineListings(DumpConnection& connection, const std::string& database) {
     std::vector<StoredObjectListing> routines;
     auto rows = connection.OpenQuery(
-        "SELECT ROUTINE_NAME, ROUTINE_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE "
+        "SELECT ROUTINE_NAME, ROUTINE_TYPE, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE, DATABASE_COLLATION "
         "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " + SqlStringFor(connection, database) +
             " ORDER BY FIELD(ROUTINE_TYPE, 'PACKAGE', 'PACKAGE BODY', 'FUNCTION', 'PROCEDURE'), ROUTINE_NAME",
         false);
     while (rows->Next())
         routines.push_back({std::string(rows->Value(0)), std::string(rows->Value(1)), std::string(rows->Value(2)),
-                            std::string(rows->Value(3)), std::string(rows->Value(4)), std::string()});
+                            std::string(rows->Value(3)), std::string(rows->Value(4)), std::string(),
+                            std::string(rows->Value(5))});
     return routines;
 }
 
 std::vector<StoredObjectListing> ReadEventListings(DumpConnection& connection, const std::string& database) {
     std::vector<StoredObjectListing> events;
     auto rows = connection.OpenQuery(
-        "SELECT EVENT_NAME, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE, TIME_ZONE "
+        "SELECT EVENT_NAME, CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SQL_MODE, TIME_ZONE, DATABASE_COLLATION "
         "FROM information_schema.EVENTS WHERE EVENT_SCHEMA = " + SqlStringFor(connection, database) +
             " ORDER BY EVENT_NAME",
         false);
     while (rows->Next())
         events.push_back({std::string(rows->Value(0)), "EVENT", std::string(rows->Value(1)),
-                          std::string(rows->Value(2)), std::string(rows->Value(3)), std::string(rows->Value(4))});
+                          std::string(rows->Value(2)), std::string(rows->Value(3)), std::string(rows->Value(4)),
+                          std::string(rows->Value(5))});
     return events;
+}
+
+std::string ReadDatabaseCollation(DumpConnection& connection, const std::string& database) {
+    return FirstValueOf(connection, "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " +
+                                        SqlStringFor(connection, database));
 }
 
 std::vector<TriggerListing> ReadTriggerListings(DumpConnection& connection, const std::string& condition) {

@@ -69,7 +69,11 @@ struct StoredObjectListing {
     std::string kind;  // PROCEDURE, FUNCTION, PACKAGE, PACKAGE BODY or EVENT
     std::string characterSet, collation, sqlMode;
     std::string timeZone;  // events only
+    std::string databaseCollation;  // the database's default collation when it was created
 };
+
+// The default collation of `database` (empty when there is no such database).
+std::string ReadDatabaseCollation(DumpConnection& connection, const std::string& database);
 
 // The routines of `database` (of every kind), in an order they can be created in: packages before
 // their bodies, then functions and procedures, each kind by name.

@@ -42,6 +42,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     currentDatabase_ = connection.CurrentDatabase();
     enginesByDatabase_.clear();
     triggerFreeTable_.clear();
+    databaseCollation_.clear();
     // Whatever happens, the run's state goes at the end.
     struct RunEnd {
         TCustomMyDumpProcessor& p;
@@ -276,6 +277,15 @@ void TCustomMyDumpProcessor::WriteStoredObject(const StoredObjectListing& object
     if (definition.empty())
         throw DumpError("the definition of " + AsciiLower(object.kind) + " " + object.name +
                         " cannot be read (the account may lack the privilege to see it)");
+    // Parameters and variables without a character set of their own take the database's default
+    // when the object is created: one created under another default than the database has now is
+    // created under that default again, and the database's own default is put back after it.
+    if (databaseCollation_.empty()) databaseCollation_ = ReadDatabaseCollation(*connection_, currentDatabase_);
+    const bool otherDefault = !object.databaseCollation.empty() && object.databaseCollation != databaseCollation_;
+    if (otherDefault) {
+        Line("SET @OLD_ROUTINE_DATABASE_COLLATION=@@COLLATION_DATABASE;");
+        Line("ALTER DATABASE COLLATE " + PlainSettingWord(object.databaseCollation) + ";");
+    }
     Line("SET CHARACTER_SET_CLIENT=" + PlainSettingWord(object.characterSet) + ", CHARACTER_SET_RESULTS=" +
          PlainSettingWord(object.characterSet) + ", COLLATION_CONNECTION=" + PlainSettingWord(object.collation) + ";");
     Line("DELIMITER $$");
@@ -283,6 +293,12 @@ void TCustomMyDumpProcessor::WriteStoredObject(const StoredObjectListing& object
     Line("$$");
     Line("DELIMITER ;");
     Line(kCharacterSetBack);
+    if (otherDefault) {
+        Line("SET @OLD_ROUTINE_STATEMENT=CONCAT('ALTER DATABASE COLLATE ', @OLD_ROUTINE_DATABASE_COLLATION);");
+        Line("PREPARE OLD_ROUTINE_STATEMENT FROM @OLD_ROUTINE_STATEMENT;");
+        Line("EXECUTE OLD_ROUTINE_STATEMENT;");
+        Line("DEALLOCATE PREPARE OLD_ROUTINE_STATEMENT;");
+    }
     Line("");
 }
 

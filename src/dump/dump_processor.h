@@ -89,6 +89,7 @@ private:
     // database -> lower-case name -> engine (empty for a view)
     std::map<std::string, std::map<std::string, std::string>> enginesByDatabase_;
     std::string triggerFreeTable_;  // database NUL table of a table known to have no trigger
+    std::string databaseCollation_;  // the current database's default collation, once asked
 };
 
 class TMyDumpProcessor final : public TCustomMyDumpProcessor {

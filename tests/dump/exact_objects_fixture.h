@@ -58,6 +58,10 @@ inline const std::vector<FixtureCase> kExactObjectCases = {
       "SET NAMES koi8r",
       "CREATE FUNCTION koi_word() RETURNS VARCHAR(10) CHARSET koi8r DETERMINISTIC RETURN '\xD4\xC5\xD3\xD4'",
       "SET NAMES utf8mb4"}},
+    {"a routine created while the database's default character set was another",
+     {"ALTER DATABASE COLLATE latin1_swedish_ci",
+      "CREATE PROCEDURE latin_echo(IN x VARCHAR(5), OUT y VARCHAR(5)) SET y = x",
+      "ALTER DATABASE COLLATE utf8mb4_general_ci"}},
     {"text in character sets that do not carry every value through utf8mb4",
      {"CREATE TABLE far_east (id INT PRIMARY KEY, s VARCHAR(10) CHARACTER SET sjis, "
       "c CHAR(4) CHARACTER SET cp932, g VARCHAR(10) CHARACTER SET gbk, b TEXT CHARACTER SET big5, "
@@ -130,12 +134,17 @@ inline std::map<std::string, std::vector<std::string>> Snapshot(MySqlConnection&
     out["views"] = views;
     out["routines"] = Rows(c, "SELECT ROUTINE_TYPE, ROUTINE_NAME, HEX(ROUTINE_DEFINITION), SQL_MODE, DEFINER, "
                               "CHARACTER_SET_CLIENT, COLLATION_CONNECTION, SECURITY_TYPE, DTD_IDENTIFIER, "
-                              "IS_DETERMINISTIC, ROUTINE_COMMENT FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = " +
+                              "IS_DETERMINISTIC, ROUTINE_COMMENT, DATABASE_COLLATION FROM information_schema.ROUTINES "
+                              "WHERE ROUTINE_SCHEMA = " +
                                   db + " ORDER BY ROUTINE_TYPE, ROUTINE_NAME");
     out["events"] = Rows(c, "SELECT EVENT_NAME, HEX(EVENT_DEFINITION), STATUS, SQL_MODE, TIME_ZONE, DEFINER, "
                             "CHARACTER_SET_CLIENT, COLLATION_CONNECTION, INTERVAL_VALUE, INTERVAL_FIELD, STARTS, "
-                            "ON_COMPLETION, EVENT_COMMENT FROM information_schema.EVENTS WHERE EVENT_SCHEMA = " + db +
-                            " ORDER BY EVENT_NAME");
+                            "ON_COMPLETION, EVENT_COMMENT, DATABASE_COLLATION FROM information_schema.EVENTS "
+                            "WHERE EVENT_SCHEMA = " + db + " ORDER BY EVENT_NAME");
+    out["parameters"] = Rows(c, "SELECT SPECIFIC_NAME, ORDINAL_POSITION, PARAMETER_NAME, DTD_IDENTIFIER, "
+                                "CHARACTER_SET_NAME, COLLATION_NAME FROM information_schema.PARAMETERS WHERE "
+                                "SPECIFIC_SCHEMA = " + db + " ORDER BY SPECIFIC_NAME, ROUTINE_TYPE, ORDINAL_POSITION");
+    out["database"] = Column0(c, "SELECT DEFAULT_COLLATION_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = " + db);
     return out;
 }
 
