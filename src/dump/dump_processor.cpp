@@ -1,7 +1,6 @@
 #include "dump/dump_processor.h"
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <ctime>
 #include <optional>
