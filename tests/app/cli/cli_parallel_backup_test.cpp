@@ -173,7 +173,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // Starts `dumpvakt-cli backup --table ranges --jobs N`; once the table's file is being written,
 // another session runs `alter`, and an application SELECT and INSERT follow it into the queue for
-// the table's lock. With `interrupt`, SIGINT goes to the run a second after the ALTER was sent.
+// the table's lock. With `interrupt`, SIGINT goes to the run right after them.
 BesideASchemaChange BackupBesideASchemaChange(const TestServer& server, const std::string& database, int jobs,
                                               const std::string& alter, bool interrupt) {
     BesideASchemaChange result;
@@ -185,12 +185,16 @@ BesideASchemaChange BackupBesideASchemaChange(const TestServer& server, const st
                           std::to_string(jobs) + " --dir '" + folder + "' < /dev/null & echo $! > '" + pidFile +
                           "'; wait $!");
     });
+    // Once 2 MB of rows are written, both connections are reading ranges and the writer's holds
+    // the table's lock.
     bool writing = false;
-    for (int i = 0; i < 6000 && !writing; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (std::filesystem::exists(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder))
-                if (entry.path().filename().string().find("ranges") != std::string::npos) writing = true;
+    for (int i = 0; i < 10000 && !writing; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            if (entry.path().filename().string().find("ranges") != std::string::npos &&
+                entry.file_size(error) >= (2u << 20))
+                writing = true;
     }
     EXPECT_TRUE(writing);
     const auto timed = [&](const std::string& sql, double& seconds) {
@@ -214,7 +218,8 @@ BesideASchemaChange BackupBesideASchemaChange(const TestServer& server, const st
                           result.insertSeconds);
     std::chrono::steady_clock::time_point signalled;
     if (interrupt) {
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        // While the other connection waits for the table's lock, or the writer reads on alone.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         signalled = std::chrono::steady_clock::now();
         kill(std::stoi(TempDir::ReadFile(pidFile)), SIGINT);
     }
@@ -259,9 +264,12 @@ TEST(CliParallelBackup, ASchemaChangeDuringARangeReadNeverHangsTheRun) {
     EXPECT_LT(stopped.stopSeconds, 5.0);
     EXPECT_LT(stopped.alterSeconds, one.alterSeconds + 5);
 
-    // DROP TABLE waits for the table's file as ALTER does; the run still ends with the file whole.
+    // DROP TABLE waits as ALTER does; the run ends either with the file whole or, when the DROP
+    // came before the table was first read, with the table failed and the server's reason.
     const BesideASchemaChange dropped = BackupBesideASchemaChange(server, db.name(), 2, "DROP TABLE ranges", false);
-    EXPECT_EQ(dropped.exitCode, 0) << dropped.output;
+    EXPECT_TRUE(dropped.exitCode == 0 ||
+                (dropped.exitCode == 2 && dropped.output.find("backup ranges FAILED: ") != std::string::npos))
+        << dropped.output;
     EXPECT_LT(dropped.alterSeconds, one.alterSeconds + 5);
 }
 

@@ -235,8 +235,8 @@ TEST(CliParallelRestore, ScriptsWhoseRowsDependOnOrderMeanOnTwoConnectionsWhatTh
     const Case cases[] = {
         {"a statement rejected for a key a later one brings",
          "CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(4));\nINSERT INTO r VALUES " + Rows(2, 59999) +
-             ",(2,'dup');\nINSERT INTO r VALUES " + Rows(1, 1) + ";\n",
-         "SELECT COUNT(*) FROM r", "1"},
+             ";\nINSERT INTO r VALUES " + Rows(1, 2) + ";\n",
+         "SELECT COUNT(*) FROM r", "59999"},
         {"foreign key checks on",
          "CREATE TABLE p (id INT PRIMARY KEY, v VARCHAR(4));\nCREATE TABLE c (id INT PRIMARY KEY, v VARCHAR(4), "
          "FOREIGN KEY (id) REFERENCES p (id));\nINSERT INTO p VALUES " + Rows(1, 60000) +
