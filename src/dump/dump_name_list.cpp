@@ -1,5 +1,7 @@
 #include "dump/dump_name_list.h"
 
+#include <unordered_set>
+
 #include "dump/name_quoting.h"
 
 namespace dumpvakt {
@@ -33,6 +35,15 @@ std::string DumpNameList::Text() const {
         text += QuoteQualifiedName(names_[i]);
     }
     return text;
+}
+
+std::vector<std::string> DistinctNames(const std::vector<std::string>& names) {
+    std::vector<std::string> distinct;
+    std::unordered_set<std::string_view> seen;
+    distinct.reserve(names.size());
+    for (const std::string& name : names)
+        if (seen.insert(name).second) distinct.push_back(name);
+    return distinct;
 }
 
 }  // namespace dumpvakt

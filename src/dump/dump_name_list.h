@@ -30,6 +30,10 @@ private:
     std::vector<std::string> names_;
 };
 
+// `names` with every name given more than once kept only where it first comes (names compared
+// exactly, as the server compares table names): a table named twice is one table, written once.
+std::vector<std::string> DistinctNames(const std::vector<std::string>& names);
+
 // Removes characters up to and including space from both ends.
 std::string_view TrimText(std::string_view text);
 

@@ -1,6 +1,7 @@
 #include "dump/key_range_reader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <exception>
 #include <map>
@@ -60,6 +61,41 @@ std::string KeyText(Key value) {
     return digits;
 }
 
+// The most text one value of a column of this type can take in a row of the file (escaped or hex,
+// with quotes); SIZE_MAX for types whose values may be as large as the server allows.
+std::size_t MaxValueText(const std::string& type) {
+    const std::string t = AsciiLower(type);
+    const auto length = [&t]() -> std::size_t {
+        const std::size_t open = t.find('(');
+        if (open == std::string::npos) return 255;
+        return static_cast<std::size_t>(std::strtoull(t.c_str() + open + 1, nullptr, 10));
+    };
+    std::size_t bytes = 64;
+    if (t.starts_with("tinyblob") || t.starts_with("tinytext")) {
+        bytes = 255;
+    } else if (t.starts_with("blob") || t.starts_with("text") || t.starts_with("enum") || t.starts_with("set")) {
+        bytes = 65535;
+    } else if (t.starts_with("varchar") || t.starts_with("char")) {
+        bytes = 4 * length();
+    } else if (t.starts_with("varbinary") || t.starts_with("binary")) {
+        bytes = length();
+    } else if (t.find("blob") != std::string::npos || t.find("text") != std::string::npos || t.starts_with("json") ||
+               t.starts_with("geometry") || t.starts_with("point") || t.starts_with("linestring") ||
+               t.starts_with("polygon") || t.starts_with("multi") || t.starts_with("long")) {
+        return SIZE_MAX;
+    }
+    return 2 * bytes + 8;
+}
+
+// An upper bound of the text the formatter makes of the cursor's current row.
+std::size_t RowTextBound(const ResultCursor& cursor, std::size_t columns) {
+    std::size_t bytes = 4;
+    for (std::size_t i = 0; i < columns; ++i) bytes += 2 * cursor.Value(i).size() + 32;
+    return bytes;
+}
+
+constexpr unsigned kLockWaitTimeout = 1205;
+
 }  // namespace
 
 // One table read in key ranges. The range whose turn it is (head_) goes straight to the writer;
@@ -82,7 +118,10 @@ public:
           window_(window),
           slotBytes_(slotBytes) {
         step_ = ranges_ ? (high_ - low_) / static_cast<Key>(ranges_) + 1 : 1;
-        for (std::size_t i = 0; i < window_; ++i) slots_.push_back(std::make_unique<Slot>());
+        for (std::size_t i = 0; i < window_; ++i) {
+            slots_.push_back(std::make_unique<Slot>());
+            slots_.back()->text.Reserve(slotBytes_);  // never more: the reader waits when it is full
+        }
         std::lock_guard<std::mutex> lock(splitter_.mutex_);
         splitter_.tables_.push_back(this);
         splitter_.changed_.notify_all();
@@ -111,10 +150,22 @@ public:
             {
                 std::unique_lock<std::mutex> lock(mutex);
                 splitter_.changed_.wait(lock, [this] {
-                    return aborted_ || Stopped() || next_ >= ranges_ || next_ < head_ + window_;
+                    return aborted_ || Stopped() || !returned_.empty() || head_ >= ranges_ ||
+                           (next_ < ranges_ && next_ < head_ + window_);
                 });
-                if (aborted_ || Stopped() || next_ >= ranges_) break;
-                k = next_++;
+                if (aborted_ || Stopped()) break;
+                if (!returned_.empty()) {
+                    // A range another connection gave back: the lowest first, since the ranges
+                    // after it wait for it.
+                    const auto lowest = std::min_element(returned_.begin(), returned_.end());
+                    k = *lowest;
+                    returned_.erase(lowest);
+                } else if (next_ < ranges_ && next_ < head_ + window_) {
+                    k = next_++;
+                } else {
+                    if (head_ >= ranges_) break;
+                    continue;
+                }
             }
             try {
                 ReadRange(k, own_);
@@ -140,13 +191,30 @@ public:
     }
 
     // With the mutex held.
-    bool CanTakeLocked() const { return !aborted_ && writer_ && next_ < ranges_ && next_ < head_ + window_; }
+    bool CanTakeLocked() const {
+        return !aborted_ && !ownOnly_ && writer_ && next_ < ranges_ && next_ < head_ + window_;
+    }
     std::size_t TakeLocked() {
         ++helpers_;
         return next_++;
     }
     void LeaveLocked() {
         --helpers_;
+        splitter_.changed_.notify_all();
+    }
+
+    // Range k goes back to the writer's connection, to be read from its start. With
+    // `lockRefused`, another connection could not get the table's lock in time (a schema change
+    // waits for the writer's own lock, and every new lock waits behind it): the writer's
+    // connection, which holds the lock already, then reads every range not yet taken too.
+    void GiveBack(std::size_t k, bool lockRefused) {
+        std::lock_guard<std::mutex> lock(splitter_.mutex_);
+        Slot& slot = *slots_[k % window_];
+        slot.text.Clear();
+        slot.ends.clear();
+        slot.done = false;
+        returned_.push_back(k);
+        if (lockRefused) ownOnly_ = true;
         splitter_.changed_.notify_all();
     }
 
@@ -159,13 +227,17 @@ public:
     }
 
     // Reads range k on `connection` and hands its rows on in turn. Returns early when the table
-    // was given up by another reader.
+    // was given up by another reader. The writer's own connection (`own`) never waits with its
+    // query open for a range only it can read: when a range before k was given back to it, it lets
+    // k go (given back too, read again from its start) and reads that one first.
     void ReadRange(std::size_t k, DumpConnection& connection) {
+        const bool own = &connection == &own_;
         const Key from = low_ + static_cast<Key>(k) * step_;
         const Key to = std::min(high_, from + step_ - 1);
         auto cursor = connection.OpenQuery(selectText_ + " WHERE " + key_ + " BETWEEN " + KeyText(from) + " AND " +
                                                KeyText(to) + " ORDER BY " + key_,
                                            true);
+        const std::size_t columns = cursor->Columns().size();
         const RowTextFormatter format(cursor->Columns(), floatColumns_, hexBlob_, storedBytesIntroducers_);
         Slot& slot = *slots_[k % window_];
         bool turn = false;
@@ -181,18 +253,28 @@ public:
                 format.Append(writer_->StartRow(), *cursor);
                 continue;
             }
-            format.Append(slot.text, *cursor);
-            slot.ends.push_back(slot.text.size());
-            if (slot.text.size() >= slotBytes_) {
-                // The share of the spool is full: wait for the turn with the query open.
+            if (!slot.text.empty() && slot.text.size() + RowTextBound(*cursor, columns) > slotBytes_) {
+                // The slot is full: wait for the turn with the query open (the spool never grows).
                 std::unique_lock<std::mutex> lock(splitter_.mutex_);
-                splitter_.changed_.wait(lock, [&] { return aborted_ || Stopped() || head_ == k; });
+                splitter_.changed_.wait(lock, [&] {
+                    return aborted_ || Stopped() || head_ == k || (own && ReturnedBelowLocked(k));
+                });
                 if (aborted_) return;
+                if (head_ != k && own && ReturnedBelowLocked(k)) {
+                    lock.unlock();
+                    cursor.reset();
+                    GiveBack(k, false);
+                    return;
+                }
                 if (head_ != k) throw DumpStopped();
                 lock.unlock();
                 Drain(slot);
                 turn = true;
+                format.Append(writer_->StartRow(), *cursor);
+                continue;
             }
+            format.Append(slot.text, *cursor);
+            slot.ends.push_back(slot.text.size());
         }
         if (!turn) {
             std::unique_lock<std::mutex> lock(splitter_.mutex_);
@@ -205,6 +287,12 @@ public:
             Drain(slot);
         }
         PassTurn(k);
+    }
+
+    bool ReturnedBelowLocked(std::size_t k) const {
+        for (std::size_t r : returned_)
+            if (r < k) return true;
+        return false;
     }
 
 private:
@@ -262,6 +350,8 @@ private:
     std::atomic<bool> aborted_{false};
     std::exception_ptr failure_;
     int helpers_ = 0;
+    std::vector<std::size_t> returned_;  // ranges given back to the writer's connection
+    bool ownOnly_ = false;               // no range goes to another connection any more
 };
 
 KeyRangeSplitter::KeyRangeSplitter(std::mutex& mutex, std::condition_variable& changed, Limits limits,
@@ -279,10 +369,13 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     unsigned long long bytes = 0;
     {
         auto status = own.OpenQuery(
-            "SELECT ENGINE, DATA_LENGTH FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = " +
+            "SELECT ENGINE, DATA_LENGTH, CREATE_OPTIONS FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() "
+            "AND TABLE_NAME = " +
                 SqlStringFor(own, object),
             false);
         if (!status->Next() || status->IsNull(0) || AsciiLower(status->Value(0)) != "innodb") return nullptr;
+        // A partitioned table is read one partition after the other, not in key order.
+        if (!status->IsNull(2) && AsciiLower(status->Value(2)).find("partitioned") != std::string::npos) return nullptr;
         if (!status->IsNull(1)) {
             const std::string_view text = status->Value(1);
             for (char c : text)
@@ -298,12 +391,13 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     std::string keyColumn;
     {
         auto keys = own.OpenQuery("SHOW KEYS FROM " + facts.name, false);
-        std::size_t keyName = 0, columnName = 0, indexType = 0;
+        std::size_t keyName = 0, columnName = 0, indexType = 0, collation = SIZE_MAX;
         for (std::size_t i = 0; i < keys->Columns().size(); ++i) {
             const std::string column = AsciiLower(keys->Columns()[i].name);
             if (column == "key_name") keyName = i;
             if (column == "column_name") columnName = i;
             if (column == "index_type") indexType = i;
+            if (column == "collation") collation = i;
         }
         std::map<std::string, std::set<std::string>> indexes;
         int parts = 0;
@@ -313,6 +407,8 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
             if (index == "PRIMARY") {
                 ++parts;
                 keyColumn = std::string(keys->Value(columnName));
+                // A descending key: one full read returns the rows from the top.
+                if (collation != SIZE_MAX && !keys->IsNull(collation) && keys->Value(collation) == "D") return nullptr;
             } else if (AsciiLower(keys->Value(indexType)) == "btree") {
                 indexes[index].insert(column);
             }
@@ -341,6 +437,15 @@ std::unique_ptr<SplitTableRows> KeyRangeSplitter::Split(DumpConnection& own, con
     }
     const std::size_t window = static_cast<std::size_t>(limits_.readers) * 2;
     const std::size_t slotBytes = std::max<std::size_t>(limits_.spoolBytes / window, 64u << 10);
+    // A row that may not fit a slot is not spooled: such a table is read by the writer's own
+    // query, which streams every row.
+    std::size_t rowBound = 4;
+    for (const std::string& type : facts.columnTypes) {
+        const std::size_t value = MaxValueText(type);
+        if (value == SIZE_MAX) return nullptr;
+        rowBound += value;
+    }
+    if (rowBound > slotBytes) return nullptr;
     std::size_t ranges = 0;
     if (high >= low) {
         // Ranges of about half a slot's text each: few enough that the query of each costs little,
@@ -360,7 +465,8 @@ bool KeyRangeSplitter::HasRangeLocked() const {
     return false;
 }
 
-bool KeyRangeSplitter::HelpWithOneRange(DumpConnection& connection, ConsistentSnapshot& snapshot, bool& failed) {
+bool KeyRangeSplitter::HelpWithOneRange(DumpConnection& connection, ConsistentSnapshot& snapshot,
+                                        const std::string& ownLockWait, bool& failed) {
     failed = false;
     KeyRangeTable* table = nullptr;
     std::size_t k = 0;
@@ -380,7 +486,27 @@ bool KeyRangeSplitter::HelpWithOneRange(DumpConnection& connection, ConsistentSn
             ConsistentSnapshot& s;
             ~After() { s.AfterTable(); }
         } after{snapshot};
-        table->ReadRange(k, connection);
+        connection.Execute("SET SESSION lock_wait_timeout = " + std::to_string(limits_.helperLockWaitSeconds));
+        struct LockWaitBack {
+            DumpConnection& c;
+            const std::string& value;
+            ~LockWaitBack() {
+                if (value.empty()) return;
+                try {
+                    c.Execute("SET SESSION lock_wait_timeout = " + value);
+                } catch (...) {
+                    // A lost connection is found by the next range or table.
+                }
+            }
+        } lockWaitBack{connection, ownLockWait};
+        try {
+            table->ReadRange(k, connection);
+        } catch (const DatabaseError& e) {
+            if (e.errorNumber() != kLockWaitTimeout) throw;
+            // A schema change waits for the table: only the writer's connection, which holds
+            // the table already, can read it now.
+            table->GiveBack(k, true);
+        }
     } catch (...) {
         failed = true;
         table->Fail(std::current_exception());

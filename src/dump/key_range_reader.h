@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "dump/consistent_snapshot.h"
@@ -42,6 +43,7 @@ public:
         unsigned long long minimumTableBytes = 32ull << 20;  // smaller tables are read in one piece
         std::size_t spoolBytes = 24u << 20;                  // spooled row text of one table, at most
         int readers = 2;                                     // connections that may read one table
+        unsigned helperLockWaitSeconds = 1;                  // a range's wait for the table's lock
     };
 
     KeyRangeSplitter(std::mutex& mutex, std::condition_variable& changed, Limits limits,
@@ -56,8 +58,13 @@ public:
     bool HasRangeLocked() const;
     // Reads one range that is free to take, on `connection` inside `snapshot`; false when there was
     // none. Errors end the range's table (they are raised by its writer), never this call;
-    // `failed` says whether there was one.
-    bool HelpWithOneRange(DumpConnection& connection, ConsistentSnapshot& snapshot, bool& failed);
+    // `failed` says whether there was one. The range's query waits at most
+    // Limits::helperLockWaitSeconds for the table's lock (the connection's own lock_wait_timeout,
+    // `ownLockWait`, is put back after it): the table's writer holds that lock for the whole table,
+    // so a wait means a schema change is queued behind it and nothing but the writer's own
+    // connection can read on. The range is then given back to it.
+    bool HelpWithOneRange(DumpConnection& connection, ConsistentSnapshot& snapshot, const std::string& ownLockWait,
+                          bool& failed);
 
 private:
     friend class KeyRangeTable;

@@ -118,16 +118,26 @@ bool TMyParser::Fill() {
     if (atEnd_ || !buffer_) return false;
     std::uint64_t keepFrom = std::min({keep_, lexStart_, base_ + pos_});
     if (keepFrom < base_) keepFrom = base_;
+    if (keepLimit_ && base_ + end_ - keepFrom > keepLimit_) {
+        // Too long to hold: only its first bytes stay known, and the last block read.
+        if (droppedFrom_ != keep_ && keep_ >= base_) {
+            droppedFrom_ = keep_;
+            droppedHead_.assign(Text(keep_, std::min<std::uint64_t>(keep_ + kDroppedHeadBytes, base_ + end_)));
+        }
+        const std::uint64_t here = base_ + pos_;
+        keepFrom = std::max(keepFrom, here - std::min<std::uint64_t>(here - base_, kBlockSize));
+    }
     CountUnits(keepFrom);
     std::size_t drop = static_cast<std::size_t>(keepFrom - base_);
     std::size_t live = end_ - drop;
     if (capacity_ - end_ < kBlockSize) {
         // Compact in place when that frees enough room and at least half the buffer (so a long
-        // statement is not moved again and again); otherwise move into a buffer twice as large.
+        // statement is not moved again and again); otherwise move into a buffer half as large
+        // again (a long statement then takes at most about one and a half times its size).
         if (capacity_ - live >= kBlockSize && live <= capacity_ / 2) {
             std::memmove(buffer_.get(), buffer_.get() + drop, live);
         } else {
-            std::size_t newCapacity = std::max(capacity_ * 2, live + kBlockSize);
+            std::size_t newCapacity = std::max(capacity_ + capacity_ / 2, live + kBlockSize);
             auto bigger = std::make_unique_for_overwrite<char[]>(newCapacity);
             std::memcpy(bigger.get(), buffer_.get() + drop, live);
             buffer_ = std::move(bigger);

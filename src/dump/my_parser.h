@@ -43,6 +43,7 @@ enum class PositionUnit { Byte, Utf16CodeUnit };
 class TMyParser {
 public:
     static constexpr std::size_t kBlockSize = 64 * 1024;
+    static constexpr std::size_t kDroppedHeadBytes = 4096;
 
     explicit TMyParser(ScriptSource& source, PositionUnit unit = PositionUnit::Byte);
     TMyParser(const TMyParser&) = delete;
@@ -70,7 +71,11 @@ public:
     std::string_view ReadRawValue(std::uint64_t& valueEnd);
 
     // Text between two offsets; both must lie at or after the kept offset.
+    // With a keep limit, the part of a longer text that was dropped is left out (the view starts
+    // at the oldest byte still held).
     std::string_view Text(std::uint64_t begin, std::uint64_t end) const {
+        if (begin < base_) begin = end < base_ ? end : base_;
+        if (begin == end) return {};
         return std::string_view(buffer_.get() + (begin - base_), static_cast<std::size_t>(end - begin));
     }
     std::string_view Text(const Lexeme& l) const { return Text(l.begin, l.end); }
@@ -81,6 +86,14 @@ public:
 
     // Data from `offset` on must stay available; earlier data may be dropped on the next refill.
     void Keep(std::uint64_t offset) { keep_ = offset; }
+    // At most `bytes` are kept from the kept offset (0: no limit): beyond that, the text from the
+    // kept offset is no longer held (only its first bytes, HeadOfDropped()), and reading goes on
+    // with the last block only.
+    void SetKeepLimit(std::uint64_t bytes) { keepLimit_ = bytes; }
+    // True when text from `offset` (a kept offset) on was dropped under the keep limit.
+    bool Dropped(std::uint64_t offset) const { return droppedFrom_ == offset; }
+    // The first bytes of the text dropped last.
+    const std::string& HeadOfDropped() const { return droppedHead_; }
 
     // The current byte offset into the text.
     std::uint64_t Offset() const { return base_ + pos_; }
@@ -121,6 +134,9 @@ private:
     std::uint64_t keep_ = 0;     // text offset from which data is kept
     std::uint64_t lexStart_ = 0; // text offset of the lexeme being read (kept as well)
     bool atEnd_ = false;
+    std::uint64_t keepLimit_ = 0;
+    std::uint64_t droppedFrom_ = UINT64_MAX;
+    std::string droppedHead_;
     // Characters SkipPlain() stops at, for the delimiter it was last given.
     bool plainStop_[256] = {};
     int plainStopDelimiter_ = -1;

@@ -76,6 +76,7 @@ void TMyScript::BreakExec() {
 
 bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size) {
     TMyScriptProcessor scanner(text, Delimiter, unit);
+    scanner.SetMaxStatementBytes(MaxStatementBytes());
     {
         std::lock_guard lock(scannerLock_);
         scanner_ = &scanner;
@@ -106,7 +107,12 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
                 break;
             }
         }
-        if (!statement.skip && !ExecuteGrouped(statement.text, hadByteOrderMark)) {
+        if (statement.tooLong) {
+            if (!RejectTooLong(statement.text, statement.bytes)) {
+                toTheEnd = false;
+                break;
+            }
+        } else if (!statement.skip && !ExecuteGrouped(statement.text, hadByteOrderMark)) {
             toTheEnd = false;
             break;
         }
@@ -165,6 +171,32 @@ bool TMyScript::HandleStatementError(const std::exception& e, std::string_view s
     return true;
 }
 
+std::uint64_t TMyScript::MaxStatementBytes() {
+    if (!maxStatementBytes_) {
+        maxStatementBytes_ = 0;
+        try {
+            auto row = connection_.OpenQuery("SELECT @@max_allowed_packet", false);
+            if (row->Next() && !row->IsNull(0)) maxStatementBytes_ = std::stoull(std::string(row->Value(0)));
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) throw;
+        } catch (const std::exception&) {
+        }
+    }
+    return *maxStatementBytes_;
+}
+
+bool TMyScript::RejectTooLong(std::string_view head, std::uint64_t bytes) {
+    constexpr unsigned kPacketTooLarge = 1153;
+    try {
+        throw DatabaseError("the statement is " + std::to_string(bytes) +
+                                " bytes, longer than the server's max_allowed_packet of " +
+                                std::to_string(MaxStatementBytes()) + " bytes; it was not sent",
+                            kPacketTooLarge);
+    } catch (const DatabaseError& e) {
+        return HandleStatementError(e, head);
+    }
+}
+
 bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) { return ExecuteGrouped(sql, hadByteOrderMark); }
 
 void TMyScript::EndGroup() { CloseGroup(); }
@@ -175,6 +207,25 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
         return ExecuteStatement(sql, hadByteOrderMark);
     }
     if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, hadByteOrderMark);
+    if (sql.size() >= InsertGroupBytes) {
+        // A statement as large as a whole group is not copied into it: it is a group of its own,
+        // run again from the caller's text when the server rolls it back whole.
+        if (!groupText_.empty() && !CommitGroup()) return false;
+        std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
+        for (int attempt = 0; failure && attempt < 2; ++attempt) {
+            bool whole = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DatabaseError& e) {
+                whole = !IsConnectionLost(e.errorNumber()) && RolledBackWhole(e);
+            } catch (const std::exception&) {
+            }
+            if (!whole) break;
+            failure = TryExecute(sql, hadByteOrderMark);
+        }
+        if (failure && !HandleFailure(failure, sql)) return false;
+        return CommitGroup();
+    }
     const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
         KeepInGroup(sql);

@@ -26,7 +26,10 @@
 //   replay is rolled back too, its statements run once more each committed on its own, as without
 //   groups. When the run ends in any way the open group is committed (statements before an end
 //   stay executed) and autocommit put back.
-// - The script is streamed: memory is bounded by the largest statement plus one group.
+// - The script is streamed: memory is bounded by the largest statement plus one group. A statement
+//   longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
+//   not held whole but read through to its end and reported as a failed statement (its first
+//   line and its size), as the server would reject it.
 #pragma once
 
 #include <cstdint>
@@ -81,6 +84,13 @@ public:
     // object goes).
     bool ExecuteOne(std::string_view sql, bool hadByteOrderMark);
     void EndGroup();
+    // The server's max_allowed_packet, read once (0 when it cannot be read): no longer statement
+    // can succeed, so the scanner is not to hold one.
+    std::uint64_t MaxStatementBytes();
+    // A statement the scanner found longer than MaxStatementBytes(): reported as a statement the
+    // server rejects (its first bytes `head`, its length `bytes`), never sent. False when the run
+    // is to end quietly (eaAbort).
+    bool RejectTooLong(std::string_view head, std::uint64_t bytes);
     ~TMyScript() { CloseGroup(); }
 
 private:
@@ -106,6 +116,7 @@ private:
     std::string groupText_;                   // the group's statements, one after the other
     std::vector<std::size_t> groupEnds_;      // where each of them ends in groupText_
     std::optional<bool> rollbackOnTimeout_;   // the server's innodb_rollback_on_timeout, once read
+    std::optional<std::uint64_t> maxStatementBytes_;
     std::mutex scannerLock_;                  // held while a statement is assembled
     TMyScriptProcessor* scanner_ = nullptr;   // the running scan, for BreakExec
     bool breakRequested_ = false;

@@ -6,6 +6,7 @@
 
 #include "dump/my_parser.h"
 #include "dump/packed_script.h"
+#include "dump/row_spread_rule.h"
 #include "dump/script_encoding.h"
 #include "dump/script_ending.h"
 #include "dump/script_session_guard.h"
@@ -152,8 +153,9 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
             if (OnError) OnError(e, sql, action);
         };
         TMyScriptProcessor scanner(text, ";", unit);
+        scanner.SetMaxStatementBytes(script.MaxStatementBytes());
         ScannedStatement statement;
-        bool rowsInFile = false;   // some worker may have joined the file
+        RowSpreadRule rule(lead_, script);
         bool rowsPending = false;  // rows sent since the last barrier
         try {
             for (;;) {
@@ -163,20 +165,28 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                 }
                 if (!scanner.NextStatement(statement)) break;
                 if (statement.skip || IsTableLockStatement(statement.text)) continue;
-                if (IsRowsInsertStatement(statement.text)) {
+                if (statement.tooLong) {
+                    if (!script.RejectTooLong(statement.text, statement.bytes)) {
+                        Abort();
+                        toTheEnd = false;
+                        break;
+                    }
+                    continue;
+                }
+                if (rule.MaySpread(statement.text)) {
                     // An INSERT this connection ran itself may still hold its locks in the
                     // runner's open group; the rows' connections would wait for them while this
                     // one waits for the rows.
                     script.EndGroup();
-                    Push(std::string(statement.text));
-                    rowsInFile = rowsPending = true;
+                    Push(statement.text);
+                    rowsPending = true;
                     continue;
                 }
-                const bool session = IsSessionStatement(statement.text);
                 if (rowsPending) {
-                    // Everything after rows runs once they are in (a trigger must not fire on
-                    // them, a view or an index sees them all).
-                    Barrier(session ? BarrierKind::Sync : BarrierKind::Commit);
+                    // Everything that is not spread runs once the rows before it are in (a
+                    // trigger must not fire on them, a view or an index sees them all, a setting
+                    // changes only what follows).
+                    Barrier(BarrierKind::Sync);
                     rowsPending = false;
                     if (Stopping()) {
                         toTheEnd = false;
@@ -188,13 +198,10 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                     toTheEnd = false;
                     break;
                 }
-                if (session) {
-                    {
-                        std::lock_guard lock(mutex_);
-                        sessionStatements_.emplace_back(statement.text);
-                    }
-                    // A COMMIT or ROLLBACK of the file must reach the workers at its place.
-                    if (rowsInFile) Barrier(BarrierKind::Sync);
+                rule.Ran(statement.text);
+                if (IsReplayedSetting(statement.text)) {
+                    std::lock_guard lock(mutex_);
+                    sessionStatements_.emplace_back(statement.text);
                 }
             }
         } catch (...) {
@@ -209,11 +216,20 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
     return toTheEnd && !abortRequested_ && !stopRequested_;
 }
 
-void ParallelRestore::Push(std::string sql) {
+void ParallelRestore::Push(std::string_view sql) {
     std::unique_lock lock(mutex_);
-    spaceReady_.wait(lock, [&] { return queue_.size() < queueCapacity_ || StoppingLocked(); });
+    // Statements wait in a bounded space: a few at a time, and no more text than the budget,
+    // except that one statement larger than the budget goes alone (once nothing else is queued
+    // or running): memory holds it once, whatever the number of workers.
+    spaceReady_.wait(lock, [&] {
+        if (StoppingLocked()) return true;
+        if (queue_.size() >= queueCapacity_) return false;
+        return inFlightBytes_ == 0 || inFlightBytes_ + sql.size() <= kInFlightBudget;
+    });
     if (StoppingLocked()) return;
-    queue_.push_back(Item{std::move(sql), sessionStatements_.size()});
+    inFlightBytes_ += sql.size();
+    ++spread_;
+    queue_.push_back(Item{std::string(sql), sessionStatements_.size()});
     lock.unlock();
     workReady_.notify_one();
 }
@@ -261,7 +277,11 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
             Item item = std::move(queue_.front());
             queue_.pop_front();
             spaceReady_.notify_one();
-            if (StoppingLocked() || worker.lost) continue;  // the file is being stopped: rows are dropped
+            if (StoppingLocked() || worker.lost) {  // the file is being stopped: rows are dropped
+                inFlightBytes_ -= item.sql.size();
+                spaceReady_.notify_all();
+                continue;
+            }
             const bool join = worker.file != fileNumber_;
             const bool byteOrderMark = hadByteOrderMark_;
             lock.unlock();
@@ -283,7 +303,11 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
             } catch (...) {
                 Fail(&worker, std::current_exception());
             }
+            const std::size_t bytes = item.sql.size();
+            item = Item{};  // its memory goes before the next statement may come in
             lock.lock();
+            inFlightBytes_ -= bytes;
+            spaceReady_.notify_all();
             continue;
         }
         if (worker.barrierSeen != barrierNumber_) {
@@ -310,7 +334,6 @@ void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
     try {
         worker.script->EndGroup();
         if (!Stopping()) Replay(worker, SIZE_MAX);
-        if (kind == BarrierKind::Commit) worker.connection->Execute("COMMIT");
     } catch (...) {
         Fail(&worker, std::current_exception());
     }

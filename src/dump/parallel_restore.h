@@ -1,21 +1,23 @@
 // ParallelRestore: runs script files one after the other, with the INSERT statements of each file
 // that bring their rows with them (IsRowsInsertStatement: a dump's rows) spread over several
-// connections of their own ("workers"); everything else runs on the lead connection the caller
-// gives, in the file's order, as a definition does.
+// connections of their own ("workers") while the file is in a state where the order of its rows
+// cannot matter (RowSpreadRule); everything else runs on the lead connection the caller gives, in
+// the file's order.
 //
 // Guarantees:
-// - The result is that of a run of the file on one connection: statements before a file's first
-//   INSERT (its definitions and settings) have run before any of its rows are sent; any other
-//   statement after rows (an index, a trigger, a view, the closing settings) runs only after every
-//   row sent before it is committed (a file that keeps its own transaction open across rows has it
-//   committed on the workers there, as a definition would commit it on one connection). The
-//   file's LOCK TABLES and UNLOCK TABLES are not sent: a table lock cannot be shared among
-//   connections, and would only make the workers wait.
-// - Every worker that takes part in a file first runs the file's session statements (SET, USE,
-//   BEGIN, COMMIT, ...: statement_class.h) that came before, so it reads the statements as the
-//   lead does; a COMMIT or ROLLBACK of the file reaches every worker at its place. When the file
-//   is over, every connection ends what the file left open and gets its settings back
-//   (ScriptSessionGuard), whatever the outcome.
+// - The result is that of a run of the file on one connection: rows are spread only while the
+//   lead is in autocommit mode outside a transaction with FOREIGN_KEY_CHECKS=0, no temporary table
+//   or value carried from one statement to another (a user variable, a sequence, the last
+//   generated id) has come up in the file, and the rows give the table's AUTO_INCREMENT column
+//   their own values. Every statement that is not spread runs only after every row sent before it
+//   is committed (a trigger, an index, a view, a setting sees them all). The file's LOCK TABLES
+//   and UNLOCK TABLES are not sent: a table lock cannot be shared among connections, and would
+//   only make the workers wait.
+// - Every worker that takes part in a file first runs the file's settings that came before
+//   (IsReplayedSetting: USE and the SETs of character set, collation, SQL mode, time zone,
+//   UNIQUE_CHECKS and FOREIGN_KEY_CHECKS), so it reads the rows as the lead does; no other
+//   statement runs twice. When the file is over, every connection ends what the file left open
+//   and gets its settings back (ScriptSessionGuard), whatever the outcome.
 // - Each worker groups its INSERT statements into transactions and handles a statement the
 //   server rejects exactly as the one-connection runner does (TMyScript); OnError is called for it
 //   on the worker's thread, one call at a time, with the failing statement.
@@ -24,11 +26,13 @@
 //   call then raises that failure (eaAbort: returns quietly), after every connection has ended its
 //   transaction. BreakExec, from any thread, stops the same way and makes the call return false
 //   (and every later call, at once).
-// - Memory is bounded: statements reach the workers through a queue of one statement per worker,
-//   and the workers' transaction groups (which a replay after a deadlock needs) share one budget
-//   of 8 MiB (at least 1 MiB each).
+// - Memory is bounded: a statement is copied once, from the scanner into the queue, and the
+//   queued and running statements hold at most 16 MiB of text together (one larger statement
+//   goes alone); the workers' transaction groups (which a replay after a deadlock needs) share
+//   one budget of 8 MiB (at least 1 MiB each).
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -75,6 +79,9 @@ public:
     // Asks the running file to stop after the statements being executed. Safe from any thread.
     void BreakExec();
 
+    // Statements handed to the workers so far, over all files (what the run could spread).
+    std::uint64_t StatementsSpread() const { return spread_; }
+
 private:
     struct Worker;
     struct Item {
@@ -83,17 +90,16 @@ private:
     };
 
     // What a worker that took part in the file does at a barrier, after the queue is empty: it
-    // always commits its group and runs the file's session statements it has not run yet; then
-    // Commit also commits the file's own transaction (as a definition run on one connection
-    // would), and EndFile ends the file on the worker (its session guard) and leaves it.
-    enum class BarrierKind { Sync, Commit, EndFile };
+    // always commits its group and runs the file's settings it has not run yet; EndFile also ends
+    // the file on the worker (its session guard) and leaves it.
+    enum class BarrierKind { Sync, EndFile };
 
     // The script's text after its encoding is known; a compressed stream that cannot be decoded
     // to its end raises IncompleteScriptError under the file's `name`.
     bool RunDecoded(ScriptSource& text, const std::string& name);
     bool RunText(ScriptSource& raw);
     bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark);
-    void Push(std::string sql);
+    void Push(std::string_view sql);
     // Waits until the queue is empty and every worker has passed the barrier. Never throws.
     void Barrier(BarrierKind kind);
     void WorkerLoop(Worker& worker);
@@ -115,10 +121,14 @@ private:
     std::condition_variable spaceReady_;  // room in the queue, or a barrier done, for the lead
     std::deque<Item> queue_;
     std::size_t queueCapacity_ = 4;
+    // Text of the statements queued or being run by the workers, and how much of it may be.
+    std::size_t inFlightBytes_ = 0;
+    std::atomic<std::uint64_t> spread_{0};
+    static constexpr std::size_t kInFlightBudget = 16u << 20;
     static constexpr std::size_t kGroupBudget = 2 * TMyScript::kInsertGroupBytes;
     static constexpr std::size_t kMinGroupBytes = 1 << 20;
     std::size_t groupBytes_ = TMyScript::kInsertGroupBytes;  // each worker's group
-    std::vector<std::string> sessionStatements_;  // the current file's, in order
+    std::vector<std::string> sessionStatements_;  // the current file's replayed settings, in order
     bool hadByteOrderMark_ = false;
     std::uint64_t fileNumber_ = 0;
     std::uint64_t barrierNumber_ = 0;

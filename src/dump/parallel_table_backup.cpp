@@ -38,6 +38,7 @@ struct Release {
 
 struct ParallelTableBackup::Worker {
     DumpConnection* connection = nullptr;
+    std::string lockWait;  // the connection's own lock_wait_timeout
     std::optional<ConsistentSnapshot> snapshot;
     TMyDump dump;
     std::thread thread;
@@ -76,12 +77,15 @@ void ParallelTableBackup::LineUp(OpenConnection& open, const Note& note) {
     auto control = open();
     for (int i = 1; i < settings_.jobs; ++i) extra_.push_back(open());
     std::vector<DumpConnection*> readers{&connection_};
+    std::vector<std::string> lockWaits;  // each reader's own lock_wait_timeout
     for (auto& c : extra_) readers.push_back(c.get());
     // Before the lock, so the moment commits wait stays short.
     ownNetWriteTimeout_ = FirstValueOf(connection_, "SELECT @@SESSION.net_write_timeout");
-    for (DumpConnection* c : readers)
+    for (DumpConnection* c : readers) {
         c->Execute(std::string("SET SESSION net_write_timeout = GREATEST(@@SESSION.net_write_timeout, ") +
                    kWaitingReaderTimeout + ")");
+        lockWaits.push_back(FirstValueOf(*c, "SELECT @@SESSION.lock_wait_timeout"));
+    }
 
     control->Execute("SET SESSION lock_wait_timeout = " + std::to_string(settings_.lockWaitSeconds));
     {
@@ -98,9 +102,11 @@ void ParallelTableBackup::LineUp(OpenConnection& open, const Note& note) {
             release.sql = "UNLOCK TABLES";
         }
         // No transaction commits now: every snapshot started here sees the same data.
-        for (DumpConnection* c : readers) {
+        for (std::size_t i = 0; i < readers.size(); ++i) {
+            DumpConnection* c = readers[i];
             auto worker = std::make_unique<Worker>();
             worker->connection = c;
+            worker->lockWait = lockWaits[i];
             worker->snapshot.emplace(*c, note);
             workers_.push_back(std::move(worker));
         }
@@ -131,10 +137,10 @@ void ParallelTableBackup::Finish() {
         }
     }
     if (!ownNetWriteTimeout_.empty()) {
-        const std::string value = ownNetWriteTimeout_;
+        const std::string sql = "SET SESSION net_write_timeout = " + ownNetWriteTimeout_;
         ownNetWriteTimeout_.clear();
         try {
-            if (connection_.IsConnected()) connection_.Execute("SET SESSION net_write_timeout = " + value);
+            if (connection_.IsConnected()) connection_.Execute(sql);
         } catch (const DatabaseError& e) {
             // A new connection starts with the server's own value anyway.
             if (!IsConnectionLost(e.errorNumber()) && !first) first = std::current_exception();
@@ -237,7 +243,7 @@ void ParallelTableBackup::WorkerLoop(Worker& worker, const std::vector<std::stri
             if (range) {
                 lock.unlock();
                 bool failed = false;
-                splitter_->HelpWithOneRange(*worker.connection, *worker.snapshot, failed);
+                splitter_->HelpWithOneRange(*worker.connection, *worker.snapshot, worker.lockWait, failed);
                 if (failed && Retire(worker, tableNames, done)) return;
                 continue;
             }

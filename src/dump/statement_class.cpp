@@ -1,5 +1,7 @@
 #include "dump/statement_class.h"
 
+#include <algorithm>
+
 namespace dumpvakt {
 
 namespace {
@@ -163,7 +165,21 @@ bool OnlyRowsFollow(std::string_view s) {
 
 }  // namespace
 
-bool IsRowsInsertStatement(std::string_view sql) {
+namespace {
+
+std::string Unquoted(std::string_view name) {
+    if (!name.starts_with("`")) return std::string(name);
+    std::string out;
+    for (std::size_t i = 1; i + 1 < name.size(); ++i) {
+        out += name[i];
+        if (name[i] == '`') ++i;  // a doubled backtick is one
+    }
+    return out;
+}
+
+// Reads the front of a rows INSERT up to VALUES: its table and column list go to `target` (when
+// given), the text after VALUES to `rest`. False when the statement is not shaped so.
+bool ReadInsertFront(std::string_view sql, RowsInsertTarget* target, std::string_view& rest) {
     if (!IsInsertStatement(sql)) return false;
     std::string_view s = Front(sql, false);
     TakeWord(s, "INSERT");
@@ -172,16 +188,31 @@ bool IsRowsInsertStatement(std::string_view sql) {
     TakeWord(s, "INTO");
     SkipBlanks(s);
     // The table, perhaps with its database.
+    std::string_view before = s;
     if (!TakeName(s)) return false;
+    std::string_view first = before.substr(0, before.size() - s.size());
+    std::string_view second;
     SkipBlanks(s);
     if (s.starts_with(".")) {
         s.remove_prefix(1);
         SkipBlanks(s);
+        before = s;
         if (!TakeName(s)) return false;
+        second = before.substr(0, before.size() - s.size());
         SkipBlanks(s);
+    }
+    if (target) {
+        *target = RowsInsertTarget{};
+        if (second.empty()) {
+            target->table = Unquoted(first);
+        } else {
+            target->database = Unquoted(first);
+            target->table = Unquoted(second);
+        }
     }
     // The column list: names, commas and blanks only (a SELECT in brackets is not one).
     if (s.starts_with("(")) {
+        if (target) target->columnList = true;
         s.remove_prefix(1);
         for (;;) {
             SkipBlanks(s);
@@ -195,11 +226,105 @@ bool IsRowsInsertStatement(std::string_view sql) {
             }
             std::string_view word = s;
             if (TakeWord(word, "SELECT") || TakeWord(word, "WITH") || TakeWord(word, "VALUES")) return false;
+            before = s;
             if (!TakeName(s)) return false;
+            if (target) target->columns.push_back(Unquoted(before.substr(0, before.size() - s.size())));
         }
         SkipBlanks(s);
     }
-    return (TakeWord(s, "VALUES") || TakeWord(s, "VALUE")) && OnlyRowsFollow(s);
+    if (!TakeWord(s, "VALUES") && !TakeWord(s, "VALUE")) return false;
+    rest = s;
+    return true;
+}
+
+bool IsZeroNumber(std::string_view v) {
+    if (v.starts_with("+") || v.starts_with("-")) v.remove_prefix(1);
+    bool digit = false;
+    for (char c : v) {
+        if (c == '0') {
+            digit = true;
+        } else if (c != '.') {
+            return false;
+        }
+    }
+    return digit;
+}
+
+// A value that leaves an AUTO_INCREMENT column to the server: NULL, DEFAULT, a zero (also '0',
+// '' as text), or none.
+bool LeavesValueToServer(std::string_view v) {
+    while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
+    while (!v.empty() && IsBlank(v.back())) v.remove_suffix(1);
+    if (v.empty()) return true;
+    std::string_view word = v;
+    if ((TakeWord(word, "NULL") || TakeWord(word, "DEFAULT")) && word.empty()) return true;
+    if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front()) {
+        const std::string_view inside = v.substr(1, v.size() - 2);
+        return inside.empty() || IsZeroNumber(inside);
+    }
+    return IsZeroNumber(v);
+}
+
+}  // namespace
+
+bool IsRowsInsertStatement(std::string_view sql) {
+    std::string_view rest;
+    return ReadInsertFront(sql, nullptr, rest) && OnlyRowsFollow(rest);
+}
+
+bool ReadRowsInsertTarget(std::string_view sql, RowsInsertTarget& target) {
+    std::string_view rest;
+    return ReadInsertFront(sql, &target, rest) && OnlyRowsFollow(rest);
+}
+
+bool RowsGiveOwnValue(std::string_view sql, std::size_t index) {
+    std::string_view rest;
+    if (!ReadInsertFront(sql, nullptr, rest)) return false;
+    // Rows as OnlyRowsFollow takes them: values split at the commas of the row's own level.
+    const char* p = rest.data();
+    const char* const end = rest.data() + rest.size();
+    int depth = 0;
+    std::size_t position = 0;
+    const char* valueStart = nullptr;
+    bool seen = false;  // the row's value at `index` was looked at
+    while (p != end) {
+        const char c = *p++;
+        switch (c) {
+            case '\'':
+            case '"':
+                while (p != end && *p != c) p += (*p == '\\' && end - p >= 2) ? 2 : 1;
+                if (p != end) ++p;
+                break;
+            case '`':
+                while (p != end && *p != '`') ++p;
+                if (p != end) ++p;
+                break;
+            case '(':
+                if (++depth == 1) {
+                    position = 0;
+                    valueStart = p;
+                    seen = false;
+                }
+                break;
+            case ',':
+            case ')':
+                if (depth == 1) {
+                    if (position == index) {
+                        if (LeavesValueToServer(std::string_view(valueStart, static_cast<std::size_t>(p - 1 - valueStart))))
+                            return false;
+                        seen = true;
+                    }
+                    ++position;
+                    valueStart = p;
+                    if (c == ')' && !seen) return false;  // the row has no value there
+                }
+                if (c == ')') --depth;
+                break;
+            default:
+                break;
+        }
+    }
+    return true;
 }
 
 bool IsTableLockStatement(std::string_view sql) {
@@ -208,17 +333,205 @@ bool IsTableLockStatement(std::string_view sql) {
     return TakeWord(s, "TABLES") || TakeWord(s, "TABLE");
 }
 
-bool IsSessionStatement(std::string_view sql) {
-    std::string_view s = Front(sql, true);
-    if (TakeWord(s, "SET")) {
-        std::string_view rest = s;
-        // SET STATEMENT ... FOR runs the statement it carries: once, not on every connection.
-        if (TakeWord(rest, "GLOBAL") || TakeWord(rest, "PASSWORD") || TakeWord(rest, "STATEMENT")) return false;
-        return !s.starts_with("@@GLOBAL.") && !s.starts_with("@@global.");
+namespace {
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
+        if (x != y) return false;
     }
-    if (TakeWord(s, "START")) return TakeWord(s, "TRANSACTION");
-    if (TakeWord(s, "BEGIN")) return !TakeWord(s, "NOT");  // BEGIN NOT ATOMIC starts a compound statement
-    return TakeWord(s, "USE") || TakeWord(s, "COMMIT") || TakeWord(s, "ROLLBACK");
+    return true;
+}
+
+// The part of a SET after the word SET, without the closing of a versioned comment; empty when
+// the statement is no plain SET.
+bool TakeSet(std::string_view sql, std::string_view& rest) {
+    std::string_view s = Front(sql, true);
+    if (!TakeWord(s, "SET")) return false;
+    std::string_view after = s;
+    if (TakeWord(after, "STATEMENT")) return false;  // SET STATEMENT ... FOR runs a statement
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    if (s.ends_with("*/")) s.remove_suffix(2);
+    rest = s;
+    return true;
+}
+
+// Splits SET assignments at the commas outside quotes and brackets. False when an assignment
+// holds a bracket (a function or a query: its value is not a plain setting).
+bool SplitAssignments(std::string_view s, std::vector<std::string_view>& parts) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            for (++i; i < s.size() && s[i] != c; ++i)
+                if (s[i] == '\\' && c != '`') ++i;
+        } else if (c == '(' || c == ')') {
+            return false;
+        } else if (c == ',') {
+            parts.push_back(s.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    parts.push_back(s.substr(start));
+    return true;
+}
+
+// The name an assignment sets and its value, with SESSION / LOCAL / @@SESSION. passed over;
+// `userVariable` says it is a user variable (@name), `global` a server-wide setting.
+struct Assignment {
+    std::string_view name;
+    std::string_view value;
+    bool userVariable = false;
+    bool global = false;
+};
+
+bool ReadAssignment(std::string_view s, Assignment& a) {
+    s = Front(s, false);
+    if (TakeWord(s, "GLOBAL") || s.starts_with("@@GLOBAL.") || s.starts_with("@@global.")) a.global = true;
+    TakeWord(s, "SESSION");
+    TakeWord(s, "LOCAL");
+    if (s.starts_with("@@")) {
+        s.remove_prefix(2);
+        for (std::string_view scope : {"SESSION.", "LOCAL.", "GLOBAL."}) {
+            std::string_view front = s.substr(0, std::min(s.size(), scope.size()));
+            if (EqualsNoCase(front, scope)) s.remove_prefix(scope.size());
+        }
+    } else if (s.starts_with("@")) {
+        a.userVariable = true;
+        s.remove_prefix(1);
+    }
+    std::string_view before = s;
+    if (!TakeName(s)) return false;
+    a.name = before.substr(0, before.size() - s.size());
+    s = Front(s, false);
+    if (s.starts_with(":=")) {
+        s.remove_prefix(2);
+    } else if (s.starts_with("=")) {
+        s.remove_prefix(1);
+    } else if (!EqualsNoCase(a.name, "NAMES") && !EqualsNoCase(a.name, "CHARSET") &&
+               !EqualsNoCase(a.name, "CHARACTER")) {
+        return false;
+    }
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    a.value = s;
+    return true;
+}
+
+bool IsReadingSetting(std::string_view name) {
+    for (std::string_view known : {"NAMES", "CHARSET", "CHARACTER", "character_set_client", "character_set_results",
+                                   "character_set_connection", "collation_connection", "sql_mode", "time_zone",
+                                   "unique_checks", "foreign_key_checks"})
+        if (EqualsNoCase(name, known)) return true;
+    return false;
+}
+
+// A value that is exactly a server setting: @@name, @@SESSION.name, ...
+bool IsServerSettingValue(std::string_view v) {
+    if (!v.starts_with("@@")) return false;
+    v.remove_prefix(2);
+    if (!TakeName(v)) return false;
+    if (v.starts_with(".")) {
+        v.remove_prefix(1);
+        if (!TakeName(v)) return false;
+    }
+    return v.empty();
+}
+
+// Whether the text, outside quotes and comments, uses a user variable or a sequence value or the
+// last generated id.
+bool UsesVariableOrSequence(std::string_view s) {
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '\'' || c == '"' || c == '`') {
+            for (++i; i < s.size() && s[i] != c; ++i)
+                if (s[i] == '\\' && c != '`') ++i;
+            continue;
+        }
+        if (c == '@') {
+            if (i + 1 < s.size() && s[i + 1] == '@') {
+                ++i;  // a server setting
+                continue;
+            }
+            return true;
+        }
+        if (c == '/' && i + 1 < s.size() && s[i + 1] == '*' && (i + 2 >= s.size() || (s[i + 2] != '!' && s[i + 2] != 'M'))) {
+            const std::size_t close = s.find("*/", i + 2);
+            if (close == std::string_view::npos) return false;
+            i = close + 1;
+            continue;
+        }
+        const bool wordStart = i == 0 || !((s[i - 1] >= 'A' && s[i - 1] <= 'Z') || (s[i - 1] >= 'a' && s[i - 1] <= 'z') ||
+                                           (s[i - 1] >= '0' && s[i - 1] <= '9') || s[i - 1] == '_' || s[i - 1] == '$');
+        if (!wordStart) continue;
+        std::string_view rest = s.substr(i);
+        std::string_view copy = rest;
+        if (TakeWord(copy, "LAST_INSERT_ID") || TakeWord(copy, "NEXTVAL") || TakeWord(copy, "LASTVAL") ||
+            TakeWord(copy, "SETVAL"))
+            return true;
+        copy = rest;
+        if ((TakeWord(copy, "NEXT") || TakeWord(copy, "PREVIOUS")) && TakeWord(copy, "VALUE") && TakeWord(copy, "FOR"))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsSetStatement(std::string_view sql) {
+    std::string_view rest;
+    return TakeSet(sql, rest);
+}
+
+bool IsReplayedSetting(std::string_view sql) {
+    std::string_view s = Front(sql, true);
+    if (TakeWord(s, "USE")) return true;
+    std::string_view rest;
+    if (!TakeSet(sql, rest)) return false;
+    std::vector<std::string_view> parts;
+    if (!SplitAssignments(rest, parts)) return false;
+    for (std::string_view part : parts) {
+        Assignment a;
+        if (!ReadAssignment(part, a) || a.global) return false;
+        if (a.userVariable) {
+            if (!IsServerSettingValue(a.value)) return false;
+        } else if (!IsReadingSetting(a.name) || a.value.find("@@") != std::string_view::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MakesRowOrderMatter(std::string_view sql) {
+    std::string_view s = Front(sql, true);
+    std::string_view create = s;
+    if (TakeWord(create, "CREATE")) {
+        if (TakeWord(create, "OR")) TakeWord(create, "REPLACE");
+        return TakeWord(create, "TEMPORARY");
+    }
+    std::string_view rest;
+    if (TakeSet(sql, rest)) {
+        // Saves and restores of settings (SET @OLD_X=@@X, SET X=@OLD_X) put nothing into data.
+        std::vector<std::string_view> parts;
+        if (!SplitAssignments(rest, parts)) return UsesVariableOrSequence(rest);
+        for (std::string_view part : parts) {
+            Assignment a;
+            if (!ReadAssignment(part, a)) return UsesVariableOrSequence(part);
+            if (a.userVariable ? !IsServerSettingValue(a.value) : UsesVariableOrSequence(a.value) && !a.value.starts_with("@"))
+                return true;
+        }
+        return false;
+    }
+    // Only statements that run and write or read data; a definition stores its text.
+    for (std::string_view word : {"SELECT", "INSERT", "REPLACE", "UPDATE", "DELETE", "DO", "CALL", "EXECUTE", "WITH",
+                                  "VALUES", "LOAD", "TABLE"}) {
+        std::string_view copy = s;
+        if (TakeWord(copy, word)) return UsesVariableOrSequence(s);
+    }
+    return false;
 }
 
 }  // namespace dumpvakt

@@ -19,6 +19,13 @@ void TMyScriptProcessor::SetDelimiter(std::string delimiter) {
     plainDelimiter_ = delimiter_.size() == 1 && TMyParser::IsPlainSymbol(static_cast<unsigned char>(delimiter_[0]));
 }
 
+void TMyScriptProcessor::SetMaxStatementBytes(std::uint64_t bytes) {
+    maxStatementBytes_ = bytes;
+    // Some room above the limit for the block read ahead: a statement is dropped only when it is
+    // surely longer than the limit.
+    parser_.SetKeepLimit(bytes ? bytes + 2 * TMyParser::kBlockSize : 0);
+}
+
 void TMyScriptProcessor::ResetStatement() {
     hasText_ = false;
     textBegin_ = textEnd_ = 0;
@@ -84,6 +91,8 @@ bool TMyScriptProcessor::NextStatement(ScannedStatement& statement) {
         finished_ = true;
         return false;
     }
+    statement.tooLong = false;
+    statement.bytes = 0;
     ResetStatement();
     NoteStart();
     for (;;) {
@@ -170,6 +179,13 @@ bool TMyScriptProcessor::NextStatement(ScannedStatement& statement) {
         }
         statement.text = parser_.Text(textBegin_, textEnd_);
         statement.skip = false;
+        statement.bytes = textEnd_ - textBegin_;
+        statement.tooLong = maxStatementBytes_ && statement.bytes > maxStatementBytes_;
+        if (statement.tooLong) {
+            statement.text = parser_.Dropped(textBegin_)
+                                 ? std::string_view(parser_.HeadOfDropped())
+                                 : statement.text.substr(0, TMyParser::kDroppedHeadBytes);
+        }
         NoteStart();
         return true;
     }

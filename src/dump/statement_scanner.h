@@ -31,6 +31,10 @@ namespace dumpvakt {
 struct ScannedStatement {
     std::string_view text;  // valid until the next request to the scanner
     bool skip = false;      // a DELIMITER command: it is not sent to the server
+    // Longer than the scanner's maximum statement size: `text` holds only its first bytes (up to
+    // 4 KiB), `bytes` its whole length; it is not to be sent.
+    bool tooLong = false;
+    std::uint64_t bytes = 0;
 };
 
 class TMyScriptProcessor {
@@ -44,6 +48,11 @@ public:
     // Throws ScannerError at a character that fits no lexeme; statements handed over before it
     // are unaffected.
     bool NextStatement(ScannedStatement& statement);
+
+    // Statements longer than `bytes` (0: no limit) are not held whole: the scanner reads on to
+    // their end keeping only their first bytes and hands them over marked tooLong, so memory stays
+    // bounded by the limit whatever the script holds.
+    void SetMaxStatementBytes(std::uint64_t bytes);
 
     // Asks the scanner to answer the next request with "none left". Safe from another thread
     // while a statement is being executed; the text handed over stays valid until then.
@@ -71,6 +80,7 @@ private:
     TMyParser parser_;
     const std::string scriptDelimiter_;
     std::string delimiter_;
+    std::uint64_t maxStatementBytes_ = 0;
     bool plainDelimiter_ = false;  // one character that SkipPlain can stop at
     std::atomic<bool> stopRequested_{false};
     bool finished_ = false;

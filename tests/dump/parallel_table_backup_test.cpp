@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "dump/consistent_snapshot.h"
 #include "dump/dump_options.h"
 #include "dump/my_dump.h"
 #include "dump/name_quoting.h"
@@ -96,7 +97,9 @@ std::vector<std::string> BaseTables(MySqlConnection& c) {
 KeyRangeSplitter::Limits SplitEverything() {
     KeyRangeSplitter::Limits limits;
     limits.minimumTableBytes = 0;  // every InnoDB table with an integer key is read in ranges
-    limits.spoolBytes = 1;         // the smallest spool: readers ahead wait their turn
+    // A small spool (slots of a few hundred KiB at most, still room for a row of TEXT): readers
+    // ahead wait their turn.
+    limits.spoolBytes = 1 << 20;
     return limits;
 }
 
@@ -134,8 +137,9 @@ TEST(ParallelTableBackup, FilesAreTheSameAsOverOneConnection) {
     const EngineRun parallel = DumpWithJobs(server, db.name(), tables, 3, SplitEverything(), three.folder());
     EXPECT_EQ(single.connections, 1);
     EXPECT_EQ(parallel.connections, 3) << parallel.fallback;
-    // Most of the fixture's tables have a key of one integer column and were read in ranges.
-    EXPECT_GE(parallel.split, 14);
+    // Most of the fixture's tables have a key of one integer column and were read in ranges (not
+    // those with MEDIUM/LONG columns, JSON or geometry, whose rows may not fit a spool slot).
+    EXPECT_GE(parallel.split, 10);
     EXPECT_TRUE(single.errors.empty() && parallel.errors.empty());
     ASSERT_EQ(single.files.size(), tables.size());
     ASSERT_EQ(parallel.files.size(), tables.size());
@@ -143,6 +147,67 @@ TEST(ParallelTableBackup, FilesAreTheSameAsOverOneConnection) {
     EXPECT_NE(parallel.files.at("signed_keys").find(" (-9223372036854775808,'min'),"), std::string::npos);
     EXPECT_NE(parallel.files.at("unsigned_keys").find(" (18446744073709551615,"), std::string::npos);
     EXPECT_TRUE(FilesLeftIn(three.folder()).size() == tables.size());
+}
+
+// Tables one full read does not return in the order of one integer key are never read in key
+// ranges, so their files stay those of one connection: a key of two columns (split on its first
+// column alone, rows of one value would be cut apart), a descending key, a table partitioned by
+// hash (read partition by partition), and a table whose rows may be larger than a spool slot.
+TEST(ParallelTableBackup, TablesNotReadInKeyOrderAreNotSplit) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "parallel_order");
+    MySqlConnection& c = db.connection();
+    const char* const definitions[] = {
+        "CREATE TABLE two_columns (a INT, b INT, v VARCHAR(30), PRIMARY KEY (a, b)) ENGINE=InnoDB",
+        "CREATE TABLE descending (id INT, v VARCHAR(30), PRIMARY KEY (id DESC)) ENGINE=InnoDB",
+        "CREATE TABLE hashed (id INT PRIMARY KEY, v VARCHAR(30)) ENGINE=InnoDB PARTITION BY HASH (id) PARTITIONS 4",
+        "CREATE TABLE long_rows (id INT PRIMARY KEY, v LONGBLOB) ENGINE=InnoDB",
+        "CREATE TABLE plain (id INT PRIMARY KEY, v VARCHAR(30)) ENGINE=InnoDB",
+    };
+    for (const char* definition : definitions) c.Execute(definition);
+    c.Execute("INSERT INTO two_columns SELECT seq % 7, seq, CONCAT('r', seq) FROM seq_1_to_3000");
+    for (const char* table : {"descending", "hashed", "long_rows", "plain"})
+        c.Execute(std::string("INSERT INTO ") + table + " SELECT seq, CONCAT('r', seq) FROM seq_1_to_3000");
+    const std::vector<std::string> tables = {"two_columns", "descending", "hashed", "long_rows", "plain"};
+    TempDir one, two;
+    const EngineRun single = DumpWithJobs(server, db.name(), tables, 1, SplitEverything(), one.folder());
+    const EngineRun parallel = DumpWithJobs(server, db.name(), tables, 2, SplitEverything(), two.folder());
+    ASSERT_EQ(parallel.connections, 2) << parallel.fallback;
+    EXPECT_EQ(parallel.split, 1);  // plain only
+    EXPECT_TRUE(single.errors.empty() && parallel.errors.empty());
+    ASSERT_EQ(single.files.size(), tables.size());
+    ASSERT_EQ(parallel.files.size(), tables.size());
+    for (const std::string& table : tables) EXPECT_EQ(parallel.files.at(table), single.files.at(table)) << table;
+    const std::string& descending = single.files.at("descending");
+    EXPECT_LT(descending.find("(3000,"), descending.find("(1,"));
+}
+
+// A connection of the run that loses its snapshot between two ranges of a table (the server killed
+// it; a client that reconnects on its own would carry on outside the snapshot) must not read the
+// next range: the range raises, so the table's file would never mix two moments. A whole table
+// may start a new snapshot, and says so.
+TEST(ParallelTableBackup, ASnapshotLostInTheMiddleOfATableIsNotRestarted) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "parallel_lost");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+    MySqlConnection reader(ConnectionOptionsFor(server, db.name()));
+    reader.Connect();
+    std::vector<std::string> notes;
+    ConsistentSnapshot snapshot(reader, [&](const std::string& line) { notes.push_back(line); });
+    snapshot.BeforeTablePart("t");
+    snapshot.AfterTable();
+    c.Execute("KILL CONNECTION " + std::to_string(reader.SessionId()));
+    EXPECT_ANY_THROW(snapshot.BeforeTablePart("t"));
+    reader.Connect();  // as a client that reconnects by itself would
+    EXPECT_ANY_THROW(snapshot.BeforeTablePart("t"));
+    EXPECT_EQ(snapshot.Restarts(), 0);
+    EXPECT_TRUE(notes.empty());
+    snapshot.BeforeTable("u");
+    snapshot.AfterTable();
+    EXPECT_EQ(snapshot.Restarts(), 1);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("u"), std::string::npos);
 }
 
 // A connection killed while it reads a range ends that table (no file), and the others are written.

@@ -7,11 +7,15 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "dump/my_dump.h"
+#include "dump/parallel_restore.h"
+#include "dump/script_source.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {
@@ -199,6 +203,83 @@ TEST(RestoreRoundTrip, APeersDumpComesBackWhole) {
     auto logged = c.OpenQuery("SELECT melding FROM logg", false);
     ASSERT_TRUE(logged->Next());
     EXPECT_EQ(logged->Value(0), "ny; 77");
+}
+
+// Restores `files` in order over `jobs` extra connections; the statements spread over them.
+std::uint64_t RestoreInParallel(const TestServer& server, MySqlConnection& lead, const std::string& database,
+                                const std::vector<std::string>& files, int jobs) {
+    const MySqlConnectionOptions options = ConnectionOptionsFor(server, database);
+    ParallelRestore restore(
+        lead,
+        [options]() -> std::unique_ptr<DumpConnection> {
+            auto c = std::make_unique<MySqlConnection>(options);
+            c->Connect();
+            return c;
+        },
+        jobs);
+    std::vector<std::string> failures;
+    restore.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
+        failures.push_back(sql.substr(0, 200) + " => " + e.what());
+        action = eaContinue;
+    };
+    for (const std::string& file : files) {
+        FileScriptSource source(file);
+        EXPECT_TRUE(restore.RestoreFromSource(source)) << file;
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    return restore.StatementsSpread();
+}
+
+// Dump files meet the rule for spreading rows (autocommit, no transaction, foreign key checks
+// off, no generated ids left to the server, no values carried between statements): ours, those of
+// mariadb-dump and those of mydumper are still restored over several connections, and identically.
+TEST(RestoreRoundTrip, DumpFilesOfEveryWriterAreSpreadOverConnections) {
+    DV_REQUIRE_TEST_SERVER(server);
+    TempDir dir;
+    ScratchDatabase source(server, "spread_src");
+    ASSERT_NO_FATAL_FAILURE(LoadFixture(server, source, dir));
+
+    std::vector<std::string> ours;
+    TMyDump writer;
+    writer.Options.CompleteInsert = true;
+    writer.SetConnection(&source.connection());
+    for (const std::string& table : kTables) {
+        writer.TableNames.SetText(table);
+        ours.push_back(dir.folder() + table + ".sql");
+        writer.BackupToFile(ours.back());
+    }
+    const std::string peer = dir.folder() + "peer.sql";
+    ASSERT_NO_FATAL_FAILURE(RunMariadbDump(server, source.name(), peer, dir));
+
+    struct Case {
+        const char* writer;
+        std::vector<std::string> files;
+    };
+    std::vector<Case> cases = {{"ours", ours}, {"mariadb-dump", {peer}}};
+    if (std::system("command -v mydumper >/dev/null 2>&1") == 0) {
+        const std::string folder = dir.folder() + "mydumper";
+        const std::string command = "mydumper --defaults-file='" + dir.folder() + "dump.cnf' -B '" +
+                                    source.name() + "' -t 2 -o '" + folder + "' 2>'" + folder + ".err'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << TempDir::ReadFile(folder + ".err");
+        // Tables first, then rows, then views and triggers, as myloader takes them.
+        std::vector<std::string> schemas, rows, after;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename();
+            if (!name.ends_with(".sql") || name.ends_with("-schema-create.sql")) continue;
+            (name.ends_with("-schema.sql") ? schemas : name.find("-schema-") != std::string::npos ? after : rows)
+                .push_back(entry.path());
+        }
+        for (auto* list : {&schemas, &rows, &after}) std::sort(list->begin(), list->end());
+        schemas.insert(schemas.end(), rows.begin(), rows.end());
+        schemas.insert(schemas.end(), after.begin(), after.end());
+        cases.push_back({"mydumper", schemas});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.writer);
+        ScratchDatabase target(server, "spread_dst");
+        EXPECT_GT(RestoreInParallel(server, target.connection(), target.name(), c.files, 2), 0u);
+        ExpectSameDatabase(source.connection(), target.connection());
+    }
 }
 
 }  // namespace

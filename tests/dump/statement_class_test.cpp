@@ -1,7 +1,8 @@
 // How the parallel restore sorts a file's statements: the rows it spreads over connections, the
-// table locks it leaves out, and the session statements every connection must run alike. A
-// mistake here sends a definition to a worker, a lock that blocks the others, or leaves a worker
-// reading the file's bytes in another character set.
+// table locks it leaves out, the settings every connection must run alike, and the statements
+// after which the order of rows can matter. A mistake here sends a definition to a worker, a lock
+// that blocks the others, a sequence value drawn twice, or leaves a worker reading the file's
+// bytes in another character set.
 #include "dump/statement_class.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@ namespace {
 TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
     struct Case {
         std::string sql;
-        bool insert, lock, session;
+        bool insert, lock, replayed;
         bool rows = insert;  // an INSERT that brings its rows
     };
     const Case cases[] = {
@@ -50,8 +51,17 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
         {"/*!40000 UNLOCK TABLES */", false, true, false},
         {"LOCKED", false, false, false},
         {"/*!40101 SET NAMES utf8mb4 */", false, false, true},
-        {"/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */", false, false, true},
-        {"SET autocommit=0", false, false, true},
+        {"/*M!100616 SET @OLD_NOTE_VERBOSITY=@@NOTE_VERBOSITY, NOTE_VERBOSITY=0 */", false, false, false},
+        {"/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */", false, false, true},
+        {"/*!40101 SET SQL_MODE=@OLD_SQL_MODE */", false, false, true},
+        {"SET @saved_cs_client     = @@character_set_client", false, false, true},
+        {"SET character_set_client = utf8mb4", false, false, true},
+        {"SET CHARACTER SET latin1", false, false, true},
+        {"SET @@SESSION.time_zone = '+00:00', UNIQUE_CHECKS=0", false, false, true},
+        {"SET @id = NEXT VALUE FOR seq", false, false, false},
+        {"SET @n = 5", false, false, false},
+        {"SET sql_mode = (SELECT @@GLOBAL.sql_mode)", false, false, false},
+        {"SET autocommit=0", false, false, false},
         {"set session sql_mode = ''", false, false, true},
         {"SET GLOBAL max_connections = 10", false, false, false},
         {"SET @@GLOBAL.max_connections = 10", false, false, false},
@@ -59,11 +69,11 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
         {"SET STATEMENT sql_mode='' FOR INSERT INTO audit VALUES (1)", false, false, false},
         {"SETTINGS", false, false, false},
         {"USE `other`", false, false, true},
-        {"BEGIN", false, false, true},
+        {"BEGIN", false, false, false},
         {"BEGIN NOT ATOMIC SELECT 1; END", false, false, false},
-        {"START TRANSACTION", false, false, true},
-        {"COMMIT", false, false, true},
-        {"ROLLBACK", false, false, true},
+        {"START TRANSACTION", false, false, false},
+        {"COMMIT", false, false, false},
+        {"ROLLBACK", false, false, false},
         {"CREATE TABLE t (id INT)", false, false, false},
         {"CREATE TRIGGER tr AFTER INSERT ON t FOR EACH ROW SET @n = 1", false, false, false},
         {"-- only a comment", false, false, false},
@@ -73,7 +83,76 @@ TEST(StatementClass, SortsStatementsAsTheirFirstWordsSay) {
         EXPECT_EQ(IsInsertStatement(c.sql), c.insert);
         EXPECT_EQ(IsRowsInsertStatement(c.sql), c.rows);
         EXPECT_EQ(IsTableLockStatement(c.sql), c.lock);
-        EXPECT_EQ(IsSessionStatement(c.sql), c.session);
+        EXPECT_EQ(IsReplayedSetting(c.sql), c.replayed);
+    }
+}
+
+// Statements after which the rows of a file may no longer be spread: a temporary table, or a user
+// variable, a sequence value or the last generated id put into data; the dump headers' saves and
+// restores of settings and stored definitions do not count.
+TEST(StatementClass, FindsStatementsAfterWhichRowOrderMatters) {
+    const std::pair<std::string, bool> cases[] = {
+        {"SET @id = NEXT VALUE FOR seq", true},
+        {"SET @n := 0", true},
+        {"/*!40101 SET @OLD_SQL_MODE=@@SQL_MODE, SQL_MODE='NO_AUTO_VALUE_ON_ZERO' */", false},
+        {"/*!40101 SET SQL_MODE=@OLD_SQL_MODE */", false},
+        {"SET @saved_cs_client     = @@character_set_client", false},
+        {"INSERT INTO t VALUES (LAST_INSERT_ID(), 'x')", true},
+        {"INSERT INTO t VALUES (NEXTVAL(seq))", true},
+        {"insert into t values (next value for seq)", true},
+        {"UPDATE t SET n = @n", true},
+        {"SELECT @x := MAX(id) FROM t", true},
+        {"INSERT INTO t VALUES ('a@b', 'LAST_INSERT_ID()')", false},
+        {"SELECT @@version", false},
+        {"CREATE TEMPORARY TABLE tmp (id INT)", true},
+        {"create or replace temporary table tmp (id INT)", true},
+        {"CREATE TABLE t (id INT)", false},
+        {"/*!50003 CREATE*/ /*!50017 DEFINER=`root`@`localhost`*/ /*!50003 TRIGGER tr BEFORE INSERT ON t FOR EACH "
+         "ROW SET NEW.a = @x */",
+         false},
+        {"SAVEPOINT a", false},
+    };
+    for (const auto& [sql, matters] : cases) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(MakesRowOrderMatter(sql), matters);
+    }
+}
+
+// The target of a rows INSERT, and whether its rows give a column (the AUTO_INCREMENT one) values
+// of their own or leave it to the server.
+TEST(StatementClass, ReadsTheTargetAndTheValuesOfOneColumn) {
+    RowsInsertTarget target;
+    ASSERT_TRUE(ReadRowsInsertTarget("INSERT INTO `db`.`na``me` (`a`, b) VALUES (1, 2)", target));
+    EXPECT_EQ(target.database, "db");
+    EXPECT_EQ(target.table, "na`me");
+    EXPECT_TRUE(target.columnList);
+    EXPECT_EQ(target.columns, (std::vector<std::string>{"a", "b"}));
+    ASSERT_TRUE(ReadRowsInsertTarget("INSERT INTO t VALUES (1)", target));
+    EXPECT_EQ(target.database, "");
+    EXPECT_EQ(target.table, "t");
+    EXPECT_FALSE(target.columnList);
+    EXPECT_FALSE(ReadRowsInsertTarget("INSERT INTO t SELECT 1", target));
+
+    struct Case {
+        std::string sql;
+        std::size_t index;
+        bool own;
+    };
+    const Case cases[] = {
+        {"INSERT INTO t VALUES (1,'a'),(2,'b')", 0, true},
+        {"INSERT INTO t VALUES (1,'a'),(NULL,'b')", 0, false},
+        {"INSERT INTO t VALUES (1,'a'), ( 0 ,'b')", 0, false},
+        {"INSERT INTO t VALUES (1,'a'),(default,'b')", 0, false},
+        {"INSERT INTO t VALUES ('1','a')", 0, true},
+        {"INSERT INTO t VALUES ('0','a')", 0, false},
+        {"INSERT INTO t VALUES ('x,(y)\\',0', 7),(8, 'z')", 1, true},
+        {"INSERT INTO t VALUES (1,'a'),(2,0)", 1, false},
+        {"INSERT INTO t VALUES (1,'a'),(2)", 1, false},
+        {"INSERT INTO t VALUES (1, POINT(0, 0)), (2, NULL)", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        EXPECT_EQ(RowsGiveOwnValue(c.sql, c.index), c.own);
     }
 }
 

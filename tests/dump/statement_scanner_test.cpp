@@ -254,6 +254,63 @@ TEST(StatementScanner, StreamsLongScriptsInBlocks) {
     EXPECT_LE(largestCapacity, 4u << 20);
 }
 
+// A script whose middle statement is 64 MB, made on the fly so the test holds none of it.
+class SwollenScript : public ScriptSource {
+public:
+    SwollenScript(std::string head, std::size_t fill, std::string tail)
+        : head_(std::move(head)), fill_(fill), tail_(std::move(tail)) {}
+    std::size_t Read(char* dst, std::size_t size) override {
+        std::size_t n = 0;
+        while (n < size && pos_ < head_.size() + fill_ + tail_.size()) {
+            const std::size_t at = pos_;
+            char c = at < head_.size() ? head_[at] : at < head_.size() + fill_ ? (at % 7 ? 'x' : ';') : tail_[at - head_.size() - fill_];
+            dst[n++] = c;
+            ++pos_;
+        }
+        return n;
+    }
+
+private:
+    std::string head_;
+    std::size_t fill_;
+    std::string tail_;
+    std::size_t pos_ = 0;
+};
+
+// A statement longer than the maximum is read through to its end (its string holds semicolons
+// the scanner must not take for ends) without being held: it is handed over marked, with its
+// first bytes and its length, the statements around it whole, and the buffer never grows much
+// beyond the maximum.
+TEST(StatementScanner, AStatementLongerThanTheMaximumIsPassedOverWithoutBeingHeld) {
+    const std::string head = "SET NAMES utf8mb4;\nINSERT INTO w VALUES (2,'";
+    const std::size_t fill = 64u << 20;
+    SwollenScript source(head, fill, "'),\n(3,'b');\nINSERT INTO w VALUES (4,'c');\n");
+    TMyScriptProcessor scanner(source);
+    scanner.SetMaxStatementBytes(1 << 20);
+    ScannedStatement s;
+    ASSERT_TRUE(scanner.NextStatement(s));
+    EXPECT_EQ(s.text, "SET NAMES utf8mb4");
+    EXPECT_FALSE(s.tooLong);
+    ASSERT_TRUE(scanner.NextStatement(s));
+    EXPECT_TRUE(s.tooLong);
+    EXPECT_EQ(s.bytes, 25 + fill + 11);
+    EXPECT_EQ(s.text.substr(0, 30), "INSERT INTO w VALUES (2,'xxxxx");
+    EXPECT_LE(s.text.size(), TMyParser::kDroppedHeadBytes);
+    EXPECT_LE(scanner.BufferCapacity(), 2u << 20);
+    ASSERT_TRUE(scanner.NextStatement(s));
+    EXPECT_FALSE(s.tooLong);
+    EXPECT_EQ(s.text, "INSERT INTO w VALUES (4,'c')");
+    EXPECT_FALSE(scanner.NextStatement(s));
+
+    // Below the maximum, the same statement comes whole.
+    SwollenScript small("INSERT INTO w VALUES (2,'", 100000, "');\n");
+    TMyScriptProcessor whole(small);
+    whole.SetMaxStatementBytes(1 << 20);
+    ASSERT_TRUE(whole.NextStatement(s));
+    EXPECT_FALSE(s.tooLong);
+    EXPECT_EQ(s.text.size(), 25u + 100000 + 2);
+}
+
 TEST(StatementScanner, CountsPositionsInUtf16UnitsForADecodedScript) {
     // "SELECT 'æ€😀';" as UTF-16 LE: the emoji is a surrogate pair.
     const std::u16string text = u"SELECT '\u00e6\u20ac\U0001F600';\r\nSELECT 2;";

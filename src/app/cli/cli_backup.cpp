@@ -31,6 +31,7 @@
 #include "app/cli/cli_stop_signal.h"
 #include "database/client/mysql_connection.h"
 #include "dump/consistent_snapshot.h"
+#include "dump/dump_name_list.h"
 #include "dump/file_name_component.h"
 #include "dump/my_dump.h"
 #include "dump/dump_header.h"
@@ -135,7 +136,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         }
         if (!options.Positional().empty()) throw UsageError("unexpected argument \"" + options.Positional()[0] + "\"");
         connectionArguments = ConnectionArgumentsFrom(options);
-        tables = options.Values("table");
+        tables = DistinctNames(options.Values("table"));
         for (const std::string& t : tables)
             if (t.empty()) throw UsageError("--table must not be empty");
         dir = options.Value("dir");

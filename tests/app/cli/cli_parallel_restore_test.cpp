@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -208,6 +209,131 @@ TEST(CliParallelRestore, StatementsWhoseOrderCountsRunOnceInTheirPlace) {
         results[jobs] = Fingerprint(db.connection());
     }
     EXPECT_EQ(results["1"], results["2"]);
+}
+
+// `count` rows (first, 'v'), (first + 1, 'v'), ... as one VALUES list.
+std::string Rows(int first, int count) {
+    std::string rows;
+    for (int i = 0; i < count; ++i) rows += (i ? ",(" : "(") + std::to_string(first + i) + ",'v')";
+    return rows;
+}
+
+// Hand-written scripts whose meaning depends on the order of their statements, each as an
+// administrator might run it: over two connections every one must leave exactly the database and
+// the exit status it leaves over one. Rows large enough that spreading them would pay.
+TEST(CliParallelRestore, ScriptsWhoseRowsDependOnOrderMeanOnTwoConnectionsWhatTheyMeanOnOne) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const std::string offChecks = "SET FOREIGN_KEY_CHECKS=0;\n";
+    struct Case {
+        const char* what;
+        std::string script;
+        std::string probe;  // a query whose answer must agree too
+        std::string want;   // its answer over one connection
+    };
+    const Case cases[] = {
+        {"a statement rejected for a key a later one brings",
+         "CREATE TABLE r (id INT PRIMARY KEY, v VARCHAR(4));\nINSERT INTO r VALUES " + Rows(2, 59999) +
+             ";\nINSERT INTO r VALUES " + Rows(1, 2) + ";\n",
+         "SELECT COUNT(*) FROM r", "59999"},
+        {"foreign key checks on",
+         "CREATE TABLE p (id INT PRIMARY KEY, v VARCHAR(4));\nCREATE TABLE c (id INT PRIMARY KEY, v VARCHAR(4), "
+         "FOREIGN KEY (id) REFERENCES p (id));\nINSERT INTO p VALUES " + Rows(1, 60000) +
+             ";\nINSERT INTO c VALUES (60000,'v');\n",
+         "SELECT COUNT(*) FROM c", "1"},
+        {"an id left to AUTO_INCREMENT",
+         offChecks + "CREATE TABLE a (id INT AUTO_INCREMENT PRIMARY KEY, v VARCHAR(4));\nINSERT INTO a VALUES " +
+             Rows(1, 60000) + ";\nINSERT INTO a (v) VALUES ('z');\n",
+         "SELECT id FROM a WHERE v = 'z'", "60001"},
+        {"an explicit transaction",
+         offChecks + "CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(4));\nINSERT INTO t VALUES " + Rows(1, 60000) +
+             ";\nSTART TRANSACTION;\nDELETE FROM t WHERE id = 5;\nINSERT INTO t VALUES (5,'new');\nCOMMIT;\n",
+         "SELECT v FROM t WHERE id = 5", "new"},
+        {"a sequence value in a user variable",
+         offChecks + "CREATE SEQUENCE seq;\nCREATE TABLE s (id INT PRIMARY KEY, v VARCHAR(4));\n"
+                     "SET @id = NEXT VALUE FOR seq;\nINSERT INTO s VALUES " + Rows(100, 30000) +
+             ";\nINSERT INTO s VALUES (@id, 'id');\nINSERT INTO s VALUES " + Rows(40000, 30000) + ";\n",
+         "SELECT CONCAT(NEXT VALUE FOR seq, ' ', (SELECT id FROM s WHERE v = 'id'))", "2 1"},
+        {"a temporary table",
+         offChecks + "CREATE TEMPORARY TABLE tmp (id INT PRIMARY KEY, v VARCHAR(4));\nINSERT INTO tmp VALUES " +
+             Rows(1, 60000) + ";\nCREATE TABLE kept (id INT PRIMARY KEY, v VARCHAR(4));\n"
+                              "INSERT INTO kept SELECT * FROM tmp;\n",
+         "SELECT COUNT(*) FROM kept", "60000"},
+        {"a savepoint rolled back",
+         offChecks + "CREATE TABLE sp (id INT PRIMARY KEY, v VARCHAR(4));\nSTART TRANSACTION;\nINSERT INTO sp VALUES " +
+             Rows(1, 1) + ";\nSAVEPOINT before_more;\nINSERT INTO sp VALUES " + Rows(2, 60000) +
+             ";\nROLLBACK TO SAVEPOINT before_more;\nCOMMIT;\n",
+         "SELECT GROUP_CONCAT(id) FROM sp", "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string script = dir.WriteFile("order.sql", c.script).string();
+        std::map<std::string, std::string> fingerprint[2];
+        int status[2] = {-1, -1};
+        std::string answer[2];
+        for (int jobs : {1, 2}) {
+            ScratchDatabase db(server, "par_meaning");
+            const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) + " --jobs " +
+                                          std::to_string(jobs) + " '" + script + "'");
+            status[jobs - 1] = run.exitCode;
+            fingerprint[jobs - 1] = Fingerprint(db.connection());
+            answer[jobs - 1] = Column(db.connection(), c.probe).at(0);
+        }
+        EXPECT_EQ(answer[0], c.want);
+        EXPECT_EQ(answer[1], answer[0]);
+        EXPECT_EQ(status[1], status[0]);
+        EXPECT_EQ(fingerprint[1], fingerprint[0]);
+    }
+}
+
+// A small compressed file whose one INSERT expands to 200 MB, against a server whose
+// max_allowed_packet is 1 MiB: the statement can never succeed, so it is not collected beyond that
+// size but read through to its end and reported as one failed statement (its first line and its
+// size); the statements around it run, and memory stays near the packet size, over one connection
+// or two.
+TEST(CliParallelRestore, AStatementLongerThanTheServersPacketIsSkippedWithoutBeingHeld) {
+    DV_REQUIRE_TEST_SERVER(server);
+    MySqlConnection admin(ConnectionOptionsFor(server));
+    admin.Connect();
+    const std::string oldPacket = Column(admin, "SELECT @@GLOBAL.max_allowed_packet").at(0);
+    admin.Execute("SET GLOBAL max_allowed_packet = 1048576");
+    struct PacketBack {
+        MySqlConnection& admin;
+        std::string value;
+        ~PacketBack() {
+            try {
+                admin.Execute("SET GLOBAL max_allowed_packet = " + value);
+            } catch (...) {
+            }
+        }
+    } packetBack{admin, oldPacket};
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const std::string file = dir.folder() + "swollen.sql.zst";
+    const CliRun made = RunWithCli(
+        "{ printf \"CREATE TABLE w (id INT PRIMARY KEY, v LONGTEXT);\\nINSERT INTO w VALUES (1,'a');\\n"
+        "INSERT INTO w VALUES (2,'\"; head -c 200000000 /dev/zero | tr '\\0' x; "
+        "printf \"'),\\n(3,'b');\\nINSERT INTO w VALUES (4,'c');\\n\"; } | zstd -q -3 -o '" + file + "'");
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    ASSERT_LT(std::filesystem::file_size(file), 100'000u);
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        ScratchDatabase db(server, "par_packet");
+        const MeasuredCliRun run =
+            RunCliMeasured("restore " + Connection(server, db.name()) + " --jobs " + jobs + " '" + file + "'");
+        EXPECT_EQ(run.run.exitCode, 2) << run.run.output;
+        EXPECT_NE(run.run.output.find("restore " + file + " FAILED: INSERT INTO w VALUES (2,'xxxx"), std::string::npos)
+            << run.run.output.substr(0, 2000);
+        EXPECT_NE(run.run.output.find("the statement is 200000036 bytes, longer than the server's max_allowed_packet "
+                                      "of 1048576 bytes"),
+                  std::string::npos)
+            << run.run.output.substr(0, 2000);
+        EXPECT_NE(run.run.output.find("1 failing statement(s)"), std::string::npos) << run.run.output.substr(0, 2000);
+        EXPECT_EQ(Column(db.connection(), "SELECT GROUP_CONCAT(id ORDER BY id) FROM w"), std::vector<std::string>{"1,4"});
+        EXPECT_LE(run.peakKiB, 64 * 1024 + 3 * 1024);
+        std::cerr << "--jobs " << jobs << ": peak RSS " << run.peakKiB / 1024 << " MiB\n";
+    }
 }
 
 TEST(CliParallelRestore, AStopSignalEndsEveryConnectionAndLeavesNoLock) {

@@ -3,7 +3,9 @@
 // gives a file, standard output and error captured together.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +41,30 @@ inline CliRun RunWithCli(const std::string& script) {
     const std::string command = "setsid --wait bash '" + scriptFile.string() + "' > '" + outputFile.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::ReadFile(outputFile)};
+}
+
+// Runs dumpvakt-cli with `arguments` (shell text) as a child of this process and reads its peak
+// resident memory from the child's own resource usage (wait4), in KiB.
+struct MeasuredCliRun {
+    CliRun run;
+    long peakKiB = -1;
+};
+inline MeasuredCliRun RunCliMeasured(const std::string& arguments) {
+    if (!CliPath()) return {{-1, "DUMPVAKT_CLI is not set"}, -1};
+    TempDir scratch;
+    const std::string outputFile = (scratch.path() / "output.txt").string();
+    const std::string command = "exec '" + std::string(CliPath()) + "' " + arguments + " < /dev/null > '" + outputFile +
+                                "' 2>&1";
+    const pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child) return {{-1, "cannot run dumpvakt-cli"}, -1};
+    return {{WIFEXITED(status) ? WEXITSTATUS(status) : -1, TempDir::ReadFile(outputFile)}, usage.ru_maxrss};
 }
 
 // `arguments` is shell text: quote paths that may hold blanks.
