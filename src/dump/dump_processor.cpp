@@ -104,6 +104,13 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
         DumpConnection& connection;
         std::string sql;
         bool active;
+        // At the end of a dump that went well: a zone that does not come back fails the dump, or
+        // whatever the session reads next is read in UTC.
+        void Now() {
+            if (!active) return;
+            active = false;
+            connection.Execute(sql);
+        }
         ~ZoneBack() {
             if (!active) return;
             try {
@@ -137,6 +144,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
         if (objects.Has(doTriggers) && !TriggersGoWithTables()) WriteTriggerSection();
     }
     WriteClosingSettings();
+    zoneBack.Now();
 }
 
 bool TCustomMyDumpProcessor::TriggersGoWithTables() const {
@@ -634,6 +642,13 @@ void TCustomMyDumpProcessor::WriteTableTriggers(const std::string& n) {
         DumpConnection& connection;
         std::string sql;
         bool changed = false;
+        // After the last trigger: a character set of results that does not come back fails the
+        // dump, or the rows read next arrive in the trigger's character set.
+        void Now() {
+            if (!changed) return;
+            changed = false;
+            connection.Execute(sql);
+        }
         ~ResultsBack() {
             if (!changed) return;
             try {
@@ -681,6 +696,7 @@ void TCustomMyDumpProcessor::WriteTableTriggers(const std::string& n) {
         Line("$$");
         Line("DELIMITER ;");
     }
+    resultsBack.Now();
     Line("SET CHARACTER_SET_CLIENT=@OLD_TRIGGER_CHARACTER_SET_CLIENT, "
          "CHARACTER_SET_RESULTS=@OLD_TRIGGER_CHARACTER_SET_RESULTS, "
          "COLLATION_CONNECTION=@OLD_TRIGGER_COLLATION_CONNECTION, SQL_MODE=@OLD_TRIGGER_SQL_MODE;");
