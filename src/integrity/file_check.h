@@ -8,10 +8,12 @@
 // device) is refused before it is opened, so no check ever waits for a writer. All file
 // operations go through Files() (dump/file_system.h).
 //
-// The result tells a damaged file (gone, another size or checksum than listed, or a folder whose
-// manifest cannot be read) from an incomplete one (without its closing lines) and from one that
-// simply cannot be looked at (not listed and missing, not a regular file, a read error), which a
-// caller about to run the file leaves to the script runner's own errors.
+// The result tells a damaged file (gone, another size or checksum than listed, not a regular file
+// or not readable to its end although listed, or a folder whose manifest cannot be read) from an
+// incomplete one (without its closing lines) and from one that simply cannot be looked at (not
+// listed and missing, not a regular file, a read error), which a caller about to run the file
+// leaves to the script runner's own errors (the runner checks a file's end itself; a listed
+// file's checksum nothing else checks).
 #pragma once
 
 #include <optional>
