@@ -267,9 +267,12 @@ TEST(InjectedFaults, EveryStatementAndFileOperationOfABackupAndARestoreFailsClea
             SCOPED_TRACE("failed: " + failed);
             // The runner passes over a refused statement it can do without (its own grouping of
             // INSERTs, a COMMIT that turning autocommit back on makes anyway): a run that says it
-            // succeeded must then have restored the table exactly.
-            if (succeeded) {
+            // succeeded must then have restored the table exactly. A failed file operation always
+            // fails the restore: the file was not read, or not checked, as it is.
+            if (succeeded && statements) {
                 EXPECT_EQ(TableState(target.connection()), TableState(c)) << "a success that is none";
+            } else {
+                EXPECT_FALSE(succeeded);
             }
             ExpectSettingsBack(target.connection(), settings, statements ? failed : std::string());
             EXPECT_EQ(LeftOvers(dir.path()), std::vector<std::string>{});
