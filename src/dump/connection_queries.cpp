@@ -45,6 +45,12 @@ ResultsCharacterSet::~ResultsCharacterSet() {
     }
 }
 
+void ResultsCharacterSet::PutBack() {
+    if (!changed_) return;
+    changed_ = false;
+    connection_.Execute(restore_);
+}
+
 void ResultsCharacterSet::Use(const std::string& characterSet) {
     connection_.Execute("SET character_set_results = " + PlainSettingWord(characterSet));
     changed_ = true;

@@ -25,8 +25,9 @@ std::string AsciiLower(std::string_view text);
 std::string PlainSettingWord(const std::string& word);
 
 // Switches the session's character_set_results for reading definitions in the character set they
-// were created under, and puts the session's own value back when it goes (errors on the way back
-// are left: a lost connection starts a new session anyway).
+// were created under. PutBack() at the end of the reads puts the session's own value back and
+// raises the server's refusal: rows read next in a trigger's character set would be garbled. When
+// it goes without PutBack() (an error is already on its way) it tries once and leaves any error.
 class ResultsCharacterSet {
 public:
     explicit ResultsCharacterSet(DumpConnection& connection);
@@ -34,6 +35,7 @@ public:
     ResultsCharacterSet(const ResultsCharacterSet&) = delete;
     ResultsCharacterSet& operator=(const ResultsCharacterSet&) = delete;
     void Use(const std::string& characterSet);
+    void PutBack();
 
 private:
     DumpConnection& connection_;

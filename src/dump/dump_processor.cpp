@@ -78,6 +78,13 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
         DumpConnection& connection;
         std::string sql;
         bool active;
+        // At the end of a dump that went well: a zone that does not come back fails the dump, or
+        // whatever the session reads next is read in UTC.
+        void Now() {
+            if (!active) return;
+            active = false;
+            connection.Execute(sql);
+        }
         ~ZoneBack() {
             if (!active) return;
             try {
@@ -112,6 +119,7 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
         if (objects.Has(doTriggers) && !TriggersGoWithTables()) WriteTriggerSection();
     }
     WriteClosingSettings();
+    zoneBack.Now();
 }
 
 bool TCustomMyDumpProcessor::TriggersGoWithTables() const {
@@ -272,6 +280,7 @@ void TCustomMyDumpProcessor::WriteStoredObject(const StoredObjectListing& object
         ResultsCharacterSet results(*connection_);
         results.Use(object.characterSet);
         definition = FirstValue("SHOW CREATE " + object.kind + " " + QuoteServerName(object.name, true), showColumn);
+        results.PutBack();
     }
     if (definition.empty())
         throw DumpError("the definition of " + AsciiLower(object.kind) + " " + object.name +
@@ -427,6 +436,7 @@ void TCustomMyDumpProcessor::WriteObject(std::string n, int index, int count, bo
             results->Use(settings->characterSet);
         }
         std::string definition = FirstValue("SHOW CREATE TABLE " + n, 1);
+        if (results) results->PutBack();
         if (!definitionFrom.empty()) {
             const std::size_t at = definition.find(definitionFrom);
             if (at != std::string::npos) definition.replace(at, definitionFrom.size(), definitionTo);

@@ -15,7 +15,11 @@ ScriptDecoder& InstalledZstdDecoder() {
 }
 }  // namespace
 
-bool StartsZstd(std::string_view head) { return head.starts_with(kZstdMagic); }
+bool StartsZstd(std::string_view head) {
+    if (head.starts_with(kZstdMagic)) return true;
+    // A skippable frame: 0x184D2A50 to 0x184D2A5F, little-endian.
+    return head.size() >= 4 && (static_cast<unsigned char>(head[0]) & 0xF0) == 0x50 && head.substr(1, 3) == "\x2A\x4D\x18";
+}
 
 ScriptDecoder InstallZstdScriptDecoder(ScriptDecoder decoder) {
     return std::exchange(InstalledZstdDecoder(), std::move(decoder));

@@ -1,5 +1,6 @@
-// Script files that arrive compressed. A zstd stream is recognised by its first four bytes
-// (28 B5 2F FD), never by a file name (a pipe has none), wherever the dump engine reads a script:
+// Script files that arrive compressed. A zstd stream is recognised by its first four bytes, the
+// magic of a frame (28 B5 2F FD) or of a skippable frame (50..5F 2A 4D 18; pzstd and other tools
+// start with one), never by a file name (a pipe has none), wherever the dump engine reads a script:
 // the restore of a file, a pipe or standard input, the look at a file's end (script_ending.h) and
 // at its first statements (script_kind.h). The engine itself uses the standard library only: the
 // program installs the zstd decoder at start-up (compression/zstd_script_source.h). Without one a
@@ -30,9 +31,10 @@ public:
 // Makes a source of a script's text from the source of its zstd stream (which must outlive it).
 using ScriptDecoder = std::function<std::unique_ptr<ScriptSource>(ScriptSource& packed)>;
 
+// The magic of a zstd frame; a skippable frame's differs (StartsZstd knows both). Both are 4 bytes.
 inline constexpr std::string_view kZstdMagic("\x28\xB5\x2F\xFD", 4);
 
-// True when `head` (a script's first bytes) starts a zstd stream.
+// True when `head` (a script's first bytes) starts a zstd stream: a frame or a skippable frame.
 bool StartsZstd(std::string_view head);
 
 // Installs the zstd decoder (an empty function removes it) and returns the one it replaces. Done

@@ -9,6 +9,8 @@
 #include <random>
 #include <system_error>
 
+#include "dump/file_system.h"
+
 namespace dumpvakt {
 
 namespace {
@@ -37,15 +39,18 @@ ReplacingFile::ReplacingFile(std::string target) : target_(std::move(target)) {
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary_ = folder + "." + base + "." + RandomSuffix() + ".tmp";
-        fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        fd_ = Files().OpenAt(AT_FDCWD, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0) {
             // The mode of the file this one replaces, when there is one; otherwise 0600 as created.
+            // A target that cannot be looked at is no reason to go on: the rename would fail too.
             struct stat old {};
-            if (stat(target_.c_str(), &old) == 0 && S_ISREG(old.st_mode) && fchmod(fd_, old.st_mode & 07777) != 0) {
+            const bool exists = Files().StatAt(AT_FDCWD, target_.c_str(), &old, 0) == 0;
+            if ((!exists && errno != ENOENT) ||
+                (exists && S_ISREG(old.st_mode) && Files().ChangeMode(fd_, old.st_mode & 07777) != 0)) {
                 const int error = errno;
-                close(fd_);
+                Files().Close(fd_);
                 fd_ = -1;
-                unlink(temporary_.c_str());
+                Files().UnlinkAt(AT_FDCWD, temporary_.c_str(), 0);
                 errno = error;
                 ThrowSystemError("cannot create " + target_);
             }
@@ -61,13 +66,17 @@ std::size_t ReplacingFile::TemporaryNameLength(std::string_view fileName) {
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (fd_ >= 0) close(fd_);
-    if (!committed_) unlink(temporary_.c_str());
+    if (fd_ >= 0) Files().Close(fd_);
+    if (committed_) return;
+    // A removal that fails once (a device's passing trouble) is tried once more: a temporary file
+    // left behind would take the space of a whole table until somebody finds it.
+    for (int attempt = 0; attempt < 2; ++attempt)
+        if (Files().UnlinkAt(AT_FDCWD, temporary_.c_str(), 0) == 0 || errno == ENOENT) return;
 }
 
 void ReplacingFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = write(fd_, bytes.data(), bytes.size());
+        const ssize_t n = Files().Write(fd_, bytes.data(), bytes.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             ThrowSystemError("cannot write " + target_);
@@ -91,11 +100,12 @@ void ReplacingFile::StartWriteBack() {
 }
 
 void ReplacingFile::Commit() {
-    if (fdatasync(fd_) != 0) ThrowSystemError("cannot write " + target_);
+    if (Files().SyncData(fd_) != 0) ThrowSystemError("cannot write " + target_);
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) ThrowSystemError("cannot write " + target_);
-    if (rename(temporary_.c_str(), target_.c_str()) != 0) ThrowSystemError("cannot replace " + target_);
+    if (Files().Close(fd) != 0) ThrowSystemError("cannot write " + target_);
+    if (Files().RenameAt(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), 0) != 0)
+        ThrowSystemError("cannot replace " + target_);
     committed_ = true;
 }
 

@@ -6,13 +6,39 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "dump/file_system.h"
 
 namespace dumpvakt {
 
 namespace {
 constexpr std::size_t kRawBlock = 64 * 1024;
+
+// A pipe that turns readable, and stays so, once waits for script input must end.
+class InputWaitsEnd {
+public:
+    InputWaitsEnd() {
+        if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) fds_[0] = fds_[1] = -1;
+    }
+    int ReadEnd() const { return fds_[0]; }
+    void Signal() const {
+        if (fds_[1] < 0) return;
+        const char byte = 1;
+        while (::write(fds_[1], &byte, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+private:
+    int fds_[2];
+};
+
+const InputWaitsEnd& WaitsEnd() {
+    static const InputWaitsEnd end;
+    return end;
+}
 
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -47,12 +73,18 @@ std::size_t StreamScriptSource::Read(char* dst, std::size_t size) {
     return n;
 }
 
+void StopWaitingForScriptInput() { WaitsEnd().Signal(); }
+
 FileScriptSource::FileScriptSource(const std::string& fileName) : fileName_(fileName) {
+    // Not waiting here for a named pipe's writer; the descriptor is this object's own, so it
+    // reads in the normal, waiting way afterwards.
     do {
-        fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+        fd_ = Files().OpenAt(AT_FDCWD, fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ < 0) throw std::system_error(errno, std::generic_category(), fileName);
     Examine();
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 FileScriptSource::FileScriptSource(int descriptor, std::string name) : fileName_(std::move(name)) {
@@ -63,14 +95,14 @@ FileScriptSource::FileScriptSource(int descriptor, std::string name) : fileName_
 
 void FileScriptSource::Examine() {
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) {
+    if (Files().Stat(fd_, &st) != 0) {
         const int error = errno;
-        ::close(fd_);
+        Files().Close(fd_);
         fd_ = -1;
         throw std::system_error(error, std::generic_category(), fileName_);
     }
     if (S_ISDIR(st.st_mode)) {
-        ::close(fd_);
+        Files().Close(fd_);
         fd_ = -1;
         throw std::system_error(EISDIR, std::generic_category(), fileName_);
     }
@@ -82,12 +114,29 @@ void FileScriptSource::Examine() {
 }
 
 FileScriptSource::~FileScriptSource() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) Files().Close(fd_);
+}
+
+void FileScriptSource::WaitForInput() const {
+    // A named pipe opened before its writer reports neither bytes nor its end until a writer
+    // has come and gone, so this waits for the writer too.
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {WaitsEnd().ReadEnd(), POLLIN, 0}};
+    const nfds_t count = waits[1].fd >= 0 ? 2 : 1;
+    for (;;) {
+        if (::poll(waits, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return;  // the read reports what is wrong
+        }
+        if (waits[0].revents != 0) return;
+        if (count == 2 && waits[1].revents != 0)
+            throw ScriptInputStopped(fileName_ + ": stopped while waiting for input");
+    }
 }
 
 std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
+    if (!regular_) WaitForInput();
     for (;;) {
-        ssize_t n = ::read(fd_, dst, size);
+        ssize_t n = Files().Read(fd_, dst, size);
         if (n >= 0) return static_cast<std::size_t>(n);
         if (errno != EINTR) throw std::system_error(errno, std::generic_category(), fileName_);
     }
@@ -96,7 +145,7 @@ std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
 std::size_t FileScriptSource::ReadAt(std::uint64_t offset, char* dst, std::size_t size) const {
     std::size_t got = 0;
     while (got < size) {
-        ssize_t n = ::pread(fd_, dst + got, size - got, static_cast<off_t>(start_ + offset + got));
+        ssize_t n = Files().ReadAt(fd_, dst + got, size - got, static_cast<off_t>(start_ + offset + got));
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
@@ -110,7 +159,7 @@ std::size_t FileScriptSource::ReadAt(std::uint64_t offset, char* dst, std::size_
 std::uint64_t FileScriptSource::Size() const {
     if (!regular_) return 0;
     struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), fileName_);
+    if (Files().Stat(fd_, &st) != 0) throw std::system_error(errno, std::generic_category(), fileName_);
     const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
     return size > start_ ? size - start_ : 0;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -45,13 +46,27 @@ private:
     std::istream& in_;
 };
 
+// Raised by a read that waited for a pipe's bytes when StopWaitingForScriptInput() was called.
+class ScriptInputStopped : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Ends, for the rest of the process, every wait of a FileScriptSource for bytes that have not
+// come (a pipe, a named pipe whose writer has not opened it, a terminal): the wait under way and
+// every later one throws ScriptInputStopped, while bytes that are there are still read. For a stop
+// request, which must end a run however long its input stays silent. Safe from any thread.
+void StopWaitingForScriptInput();
+
 // A file opened read-only; the descriptor is closed with the object. The file may be a regular
 // file or anything else that can be read front to back (a pipe, a named pipe, a terminal): only a
 // regular file can be looked at ahead of the run (ReadAt), and nothing is ever read twice.
+// Opening never waits (a named pipe's writer is waited for by the first read), and every wait for
+// bytes ends with StopWaitingForScriptInput(). Its file operations go through Files()
+// (dump/file_system.h).
 class FileScriptSource : public ScriptSource {
 public:
-    // Throws std::system_error with the system's message when the file cannot be opened. A named
-    // pipe waits here until its writer opens it.
+    // Throws std::system_error with the system's message when the file cannot be opened.
     explicit FileScriptSource(const std::string& fileName);
     // Reads an already open descriptor (standard input for "-"); it is duplicated, so the caller's
     // descriptor stays open. `name` is the name errors give.
@@ -73,6 +88,8 @@ public:
 
 private:
     void Examine();
+    // Waits until the file has bytes or its end to give (anything but a regular file).
+    void WaitForInput() const;
 
     std::string fileName_;
     int fd_ = -1;

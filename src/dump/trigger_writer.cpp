@@ -45,6 +45,7 @@ void TriggerWriter::Write(const std::string& condition, const std::string& title
         output_.WriteLine("$$");
         output_.WriteLine("DELIMITER ;");
     }
+    results.PutBack();
     output_.WriteLine(
         "SET CHARACTER_SET_CLIENT=@OLD_TRIGGER_CHARACTER_SET_CLIENT, "
         "CHARACTER_SET_RESULTS=@OLD_TRIGGER_CHARACTER_SET_RESULTS, "

@@ -17,6 +17,7 @@
 #include <optional>
 #include <system_error>
 
+#include "dump/file_system.h"
 #include "integrity/generation_name.h"
 #include "integrity/sha256_sink.h"
 #include "integrity/tree_removal.h"
@@ -35,27 +36,7 @@ constexpr const char* kTemporaryPrefix = ".tmp-";
     throw std::system_error(error, std::generic_category(), what);
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) close(fd_);
-        fd_ = fd;
-    }
-    // Closes and reports a failing close (a copy's last bytes may fail there).
-    int Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return close(fd);
-    }
-
-private:
-    int fd_;
-};
+using Descriptor = FileDescriptor;
 
 std::string WithSlash(std::string path) {
     if (path.empty() || path.back() != '/') path += '/';
@@ -82,37 +63,37 @@ std::optional<long> TemporaryOwner(const std::string& name) {
 
 // Opens the folder `name` in `parent` without following a link; -1 with errno otherwise.
 int OpenFolderAt(int parent, const std::string& name) {
-    return openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return Files().OpenAt(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
 // Renames without replacing anything that has the new name: false (errno EEXIST) when something does.
 bool RenameNoReplace(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
-    if (renameat2(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (Files().RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // A file system without the flag: look first (a run between the look and the rename would need
     // the same second and the same folder).
     struct stat info {};
-    if (fstatat(toFolder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (Files().StatAt(toFolder, to.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         errno = EEXIST;
         return false;
     }
-    return renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0;
+    return Files().RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0;
 }
 
 // Copies `file` of `from` into `to` with its permissions, flushes it, and checks its SHA-256
 // against `sha256` when one is given.
 void CopyFile(int from, int to, const std::string& file, const std::string& sha256, const std::string& shownTarget) {
-    Descriptor in(openat(from, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    Descriptor in(Files().OpenAt(from, file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.get() < 0) Fail(errno, "cannot read " + file);
     struct stat info {};
-    if (fstat(in.get(), &info) != 0) Fail(errno, "cannot read " + file);
-    Descriptor out(openat(to, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (Files().Stat(in.get(), &info) != 0) Fail(errno, "cannot read " + file);
+    Descriptor out(Files().OpenAt(to, file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) Fail(errno, "cannot create " + shownTarget);
-    if (fchmod(out.get(), info.st_mode & 07777) != 0) Fail(errno, "cannot create " + shownTarget);
+    if (Files().ChangeMode(out.get(), info.st_mode & 07777) != 0) Fail(errno, "cannot create " + shownTarget);
     Sha256Sink checksum;
     std::string block(kCopyBlock, '\0');
     for (;;) {
-        const ssize_t n = read(in.get(), block.data(), block.size());
+        const ssize_t n = Files().Read(in.get(), block.data(), block.size());
         if (n < 0) {
             if (errno == EINTR) continue;
             Fail(errno, "cannot read " + file);
@@ -121,7 +102,7 @@ void CopyFile(int from, int to, const std::string& file, const std::string& sha2
         const std::string_view bytes(block.data(), static_cast<std::size_t>(n));
         if (!sha256.empty()) checksum.Write(bytes);
         for (std::size_t done = 0; done < bytes.size();) {
-            const ssize_t w = write(out.get(), bytes.data() + done, bytes.size() - done);
+            const ssize_t w = Files().Write(out.get(), bytes.data() + done, bytes.size() - done);
             if (w < 0) {
                 if (errno == EINTR) continue;
                 Fail(errno, "cannot write " + shownTarget);
@@ -129,7 +110,7 @@ void CopyFile(int from, int to, const std::string& file, const std::string& sha2
             done += static_cast<std::size_t>(w);
         }
     }
-    if (fdatasync(out.get()) != 0 || out.Close() != 0) Fail(errno, "cannot write " + shownTarget);
+    if (Files().SyncData(out.get()) != 0 || out.Close() != 0) Fail(errno, "cannot write " + shownTarget);
     if (!sha256.empty() && checksum.Hex() != sha256)
         throw std::runtime_error(file + " has changed since the run wrote it (its checksum differs)");
 }
@@ -143,10 +124,27 @@ std::string RunGenerationName(const BackupManifest& manifest) {
 // Makes the history folder when it is missing and opens it (following a link: the person may keep
 // the history on another disk).
 int OpenHistoryFolder(const std::string& history, bool create) {
-    if (create && mkdir(history.c_str(), 0777) != 0 && errno != EEXIST) Fail(errno, "cannot create " + history);
-    const int fd = open(history.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (create && Files().MakeFolderAt(AT_FDCWD, history.c_str(), 0777) != 0 && errno != EEXIST)
+        Fail(errno, "cannot create " + history);
+    const int fd = Files().OpenAt(AT_FDCWD, history.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && (create || errno != ENOENT)) Fail(errno, "cannot open " + history);
     return fd;
+}
+
+// Removes a temporary folder of the history; when the removal fails part-way (a device's passing
+// trouble) it is tried once more, so no half folder stays behind until the next run. The first
+// failure is still thrown: the disk said something the run must report.
+void RemoveTemporaryTree(int historyFd, const std::string& name, const std::string& shown) {
+    try {
+        RemoveTreeAt(historyFd, name, shown);
+    } catch (const std::exception&) {
+        try {
+            RemoveTreeAt(historyFd, name, shown);
+        } catch (const std::exception&) {
+            // The next run removes what is left; the first failure tells why.
+        }
+        throw;
+    }
 }
 
 // True when nobody builds or removes the temporary folder any more: its lock can be taken (the
@@ -160,18 +158,18 @@ bool Abandoned(int folder, long owner) {
 
 std::string MakeGeneration(const std::string& scriptFolder, const std::string& history, int historyFd,
                            const BackupManifest& manifest, bool& copied) {
-    Descriptor scripts(open(scriptFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor scripts(Files().OpenAt(AT_FDCWD, scriptFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (scripts.get() < 0) Fail(errno, "cannot open " + scriptFolder);
     const std::string name = RunGenerationName(manifest);
     const std::string temporary = TemporaryName(name);
     const std::string shown = history + temporary;
-    if (mkdirat(historyFd, temporary.c_str(), 0777) != 0) {
+    if (Files().MakeFolderAt(historyFd, temporary.c_str(), 0777) != 0) {
         // Left by an earlier process with this pid that ended midway, unless somebody holds it.
         if (errno != EEXIST) Fail(errno, "cannot create " + shown);
         Descriptor old(OpenFolderAt(historyFd, temporary));
         if (old.get() < 0 || !Abandoned(old.get(), getpid())) Fail(EEXIST, "cannot create " + shown);
         RemoveTreeAt(historyFd, temporary, shown);
-        if (mkdirat(historyFd, temporary.c_str(), 0777) != 0) Fail(errno, "cannot create " + shown);
+        if (Files().MakeFolderAt(historyFd, temporary.c_str(), 0777) != 0) Fail(errno, "cannot create " + shown);
     }
     Descriptor building(OpenFolderAt(historyFd, temporary));
     // Whatever ends this function early leaves no half generation behind.
@@ -183,9 +181,9 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
         ~Cleanup() {
             if (!armed) return;
             try {
-                RemoveTreeAt(historyFd, temporary, shown);
+                RemoveTemporaryTree(historyFd, temporary, shown);
             } catch (const std::exception&) {
-                // The next run removes it as a left-over folder.
+                // The run has failed already and says why.
             }
         }
     } cleanup{historyFd, temporary, shown};
@@ -203,25 +201,27 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
     for (const Item& item : items) {
         const std::string target = shown + "/" + item.file;
         struct stat info {};
-        if (fstatat(scripts.get(), item.file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        if (Files().StatAt(scripts.get(), item.file.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
             Fail(errno, "cannot read " + scriptFolder + item.file);
         if (!S_ISREG(info.st_mode) || (item.entry && static_cast<std::uint64_t>(info.st_size) != item.entry->bytes))
             throw std::runtime_error(scriptFolder + item.file + " has changed since the run wrote it");
         if (!copied) {
-            if (linkat(scripts.get(), item.file.c_str(), building.get(), item.file.c_str(), 0) == 0) continue;
+            if (Files().LinkAt(scripts.get(), item.file.c_str(), building.get(), item.file.c_str()) == 0) continue;
             if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
                 Fail(errno, "cannot link " + scriptFolder + item.file + " to " + target);
             copied = true;
         }
         CopyFile(scripts.get(), building.get(), item.file, item.entry ? item.entry->sha256 : std::string(), target);
     }
-    if (fsync(building.get()) != 0) Fail(errno, "cannot write " + shown);
+    if (Files().Sync(building.get()) != 0) Fail(errno, "cannot write " + shown);
 
     for (unsigned sequence = 1; sequence <= kMaxSequence; ++sequence) {
         const std::string final = GenerationNameWithSequence(name, sequence);
         if (RenameNoReplace(historyFd, temporary, historyFd, final)) {
             cleanup.armed = false;
-            fsync(historyFd);
+            // The generation is whole under its name; a name that may not survive a power cut
+            // is still said.
+            if (Files().Sync(historyFd) != 0) Fail(errno, "cannot write " + history + " (after " + final + ")");
             return final;
         }
         if (errno != EEXIST && errno != ENOTEMPTY) Fail(errno, "cannot rename " + shown + " to " + history + final);
@@ -235,22 +235,35 @@ struct Generation {
     int status = 0;
 };
 
+// True for the errors that say a name is not (or no longer) what it was taken for: nothing there,
+// a link, something else than a folder.
+bool NotThere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
+
 // The manifest of the generation folder `name`, read without following links; nullopt when there
-// is none or it is not one.
-std::optional<BackupManifest> GenerationManifest(int historyFd, const std::string& name) {
+// is none or it is not one. A folder or manifest the system cannot read is thrown: such a
+// generation is neither counted nor removed, and the run says why.
+std::optional<BackupManifest> GenerationManifest(int historyFd, const std::string& history, const std::string& name) {
     Descriptor folder(OpenFolderAt(historyFd, name));
-    if (folder.get() < 0) return std::nullopt;
-    Descriptor file(openat(folder.get(), kManifestFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-    if (file.get() < 0) return std::nullopt;
+    if (folder.get() < 0) {
+        if (NotThere(errno)) return std::nullopt;
+        Fail(errno, "cannot read " + history + name);
+    }
+    const std::string shown = history + name + "/" + kManifestFileName;
+    Descriptor file(Files().OpenAt(folder.get(), kManifestFileName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    if (file.get() < 0) {
+        if (NotThere(errno)) return std::nullopt;
+        Fail(errno, "cannot read " + shown);
+    }
     struct stat info {};
-    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxManifestBytes)
-        return std::nullopt;
+    if (Files().Stat(file.get(), &info) != 0) Fail(errno, "cannot read " + shown);
+    if (!S_ISREG(info.st_mode) || info.st_size > kMaxManifestBytes) return std::nullopt;
     std::string text(static_cast<std::size_t>(info.st_size), '\0');
     std::size_t done = 0;
     while (done < text.size()) {
-        const ssize_t n = read(file.get(), text.data() + done, text.size() - done);
+        const ssize_t n = Files().Read(file.get(), text.data() + done, text.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return std::nullopt;
+        if (n < 0) Fail(errno, "cannot read " + shown);
+        if (n == 0) return std::nullopt;
         done += static_cast<std::size_t>(n);
     }
     return BackupManifest::Parse(text);
@@ -259,38 +272,36 @@ std::optional<BackupManifest> GenerationManifest(int historyFd, const std::strin
 void Prune(const std::string& history, int historyFd, const std::string& database, unsigned keep,
            HistoryOutcome& outcome) {
     std::vector<std::string> names;
-    {
-        const int listingFd = dup(historyFd);
-        if (listingFd < 0) Fail(errno, "cannot read " + history);
-        DIR* dir = fdopendir(listingFd);
-        if (!dir) {
-            close(listingFd);
-            Fail(errno, "cannot read " + history);
-        }
-        rewinddir(dir);
-        while (const dirent* entry = readdir(dir)) names.push_back(entry->d_name);
-        closedir(dir);
-    }
+    if (Files().ListFolder(historyFd, names) != 0) Fail(errno, "cannot read " + history);
     std::vector<Generation> generations;
     for (const std::string& name : names) {
-        struct stat info {};
-        if (fstatat(historyFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(info.st_mode)) continue;
-        if (const auto owner = TemporaryOwner(name)) {
-            Descriptor folder(OpenFolderAt(historyFd, name));
-            if (folder.get() < 0 || !Abandoned(folder.get(), *owner)) continue;
-            try {
-                RemoveTreeAt(historyFd, name, history + name);
-                outcome.leftovers.push_back(name);
-            } catch (const std::exception& e) {
-                outcome.errors.push_back(e.what());
-            }
-            continue;
-        }
+        const auto owner = TemporaryOwner(name);
         const auto key = ParseGenerationName(name);
-        if (!key) continue;
-        const auto manifest = GenerationManifest(historyFd, name);
-        if (!manifest || manifest->database != database) continue;
-        generations.push_back({name, *key, manifest->status});
+        if (!owner && !key) continue;  // not this program's: never looked into
+        try {
+            struct stat info {};
+            if (Files().StatAt(historyFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (NotThere(errno)) continue;
+                Fail(errno, "cannot read " + history + name);
+            }
+            if (!S_ISDIR(info.st_mode)) continue;
+            if (owner) {
+                Descriptor folder(OpenFolderAt(historyFd, name));
+                if (folder.get() < 0) {
+                    if (NotThere(errno)) continue;
+                    Fail(errno, "cannot remove " + history + name);
+                }
+                if (!Abandoned(folder.get(), *owner)) continue;
+                RemoveTemporaryTree(historyFd, name, history + name);
+                outcome.leftovers.push_back(name);
+                continue;
+            }
+            const auto manifest = GenerationManifest(historyFd, history, name);
+            if (!manifest || manifest->database != database) continue;
+            generations.push_back({name, *key, manifest->status});
+        } catch (const std::exception& e) {
+            outcome.errors.push_back(e.what());
+        }
     }
     std::sort(generations.begin(), generations.end(),
               [](const Generation& a, const Generation& b) { return b.key < a.key; });
@@ -313,7 +324,7 @@ void Prune(const std::string& history, int historyFd, const std::string& databas
             const std::string temporary = TemporaryName(g->name);
             if (!RenameNoReplace(historyFd, g->name, historyFd, temporary))
                 Fail(errno, "cannot remove " + history + g->name);
-            RemoveTreeAt(historyFd, temporary, history + temporary);
+            RemoveTemporaryTree(historyFd, temporary, history + temporary);
             outcome.removed.push_back(g->name);
         } catch (const std::exception& e) {
             outcome.errors.push_back(e.what());

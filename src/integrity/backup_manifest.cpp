@@ -1,8 +1,12 @@
 #include "integrity/backup_manifest.h"
 
 #include <charconv>
+#include <cerrno>
+#include <system_error>
 #include <cstdio>
+#include <set>
 
+#include "dump/file_system.h"
 #include "dump/replacing_file.h"
 
 namespace dumpvakt {
@@ -104,9 +108,18 @@ void BackupManifest::WriteInto(const std::string& folder) const {
     file.Commit();
 }
 
+void BackupManifest::RemoveFrom(const std::string& folder) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += kManifestFileName;
+    if (Files().UnlinkAt(AT_FDCWD, path.c_str(), 0) != 0 && errno != ENOENT)
+        throw std::system_error(errno, std::generic_category(), "cannot remove " + path);
+}
+
 std::optional<BackupManifest> BackupManifest::Parse(std::string_view text) {
     BackupManifest manifest;
     bool columns = false;
+    std::set<std::string, std::less<>> files;
     for (std::string_view line : Split(text, '\n')) {
         if (line.empty()) continue;
         if (!columns) {
@@ -135,6 +148,8 @@ std::optional<BackupManifest> BackupManifest::Parse(std::string_view text) {
         if (entry.file.empty() || entry.file == "." || entry.file == ".." ||
             entry.file.find('/') != std::string::npos || entry.file.find('\0') != std::string::npos)
             return std::nullopt;
+        // Two lines for one file: which one vouches for it? Neither; such a text is no manifest.
+        if (!files.insert(entry.file).second) return std::nullopt;
         entry.table = UnescapeManifestField(parts[1]);
         if (!ParseNumber(parts[2], entry.rows) || !ParseNumber(parts[3], entry.bytes)) return std::nullopt;
         entry.sha256 = std::string(parts[4]);

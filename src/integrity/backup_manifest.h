@@ -39,9 +39,13 @@ struct BackupManifest {
     std::string Text() const;
     // Writes Text() to `folder`/dumpvakt-manifest.tsv through a temporary file; throws std::system_error.
     void WriteInto(const std::string& folder) const;
+    // Removes the manifest of `folder` (a run does so before it replaces the first file, so an
+    // earlier run's manifest never vouches for this run's files); none there is no error. Throws
+    // std::system_error when it is there and cannot be removed.
+    static void RemoveFrom(const std::string& folder);
     // Reads a manifest; nullopt when the text is not one (no column line, a line of the wrong
     // width, a number that is not one, a file name that is not a plain name in the folder, a
-    // checksum that is not 64 lower-case hex digits).
+    // checksum that is not 64 lower-case hex digits, two lines for one file).
     static std::optional<BackupManifest> Parse(std::string_view text);
     const ManifestEntry* Find(std::string_view file) const;
 };

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "dump/file_system.h"
+
 namespace dumpvakt {
 
 struct Sha256Sink::Digest {
@@ -86,22 +88,23 @@ std::string Sha256Sink::Hex() {
 }
 
 std::string Sha256Sink::OfFile(const std::string& path) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
-    struct Closer {
-        int fd;
-        ~Closer() { close(fd); }
-    } closer{fd};
+    FileDescriptor file(Files().OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file) throw std::system_error(errno, std::generic_category(), "cannot open " + path);
+    return OfDescriptor(file.get(), path);
+}
+
+std::string Sha256Sink::OfDescriptor(int fd, const std::string& path) {
     Digest digest;
     std::vector<char> block(1 << 20);
-    for (;;) {
-        const ssize_t n = read(fd, block.data(), block.size());
+    for (off_t offset = 0;;) {
+        const ssize_t n = Files().ReadAt(fd, block.data(), block.size(), offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw std::system_error(errno, std::generic_category(), "cannot read " + path);
         }
         if (n == 0) break;
         digest.Update(std::string_view(block.data(), static_cast<std::size_t>(n)));
+        offset += n;
     }
     return digest.Final();
 }

@@ -30,6 +30,9 @@ public:
 
     // The digest of a whole file's bytes, read in large blocks; throws std::system_error.
     static std::string OfFile(const std::string& path);
+    // The same for the open regular file `fd`, read from its start without moving its reading
+    // position; `path` names it in errors.
+    static std::string OfDescriptor(int fd, const std::string& path);
 
 private:
     void Work();

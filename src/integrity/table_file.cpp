@@ -1,12 +1,13 @@
 #include "integrity/table_file.h"
 
-#include <unistd.h>
+#include <fcntl.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "compression/zstd_sink.h"
 #include "dump/dump_output.h"
+#include "dump/file_system.h"
 #include "dump/replacing_file.h"
 #include "integrity/sha256_sink.h"
 
@@ -42,7 +43,7 @@ WrittenTableFile WriteTableFile(TDADump& dump, const std::string& path, TableFil
     result.bytes = checksum.Size();
     result.sha256 = checksum.Hex();
     const std::string other = OtherFormPath(path, form);
-    if (::unlink(other.c_str()) != 0 && errno != ENOENT)
+    if (Files().UnlinkAt(AT_FDCWD, other.c_str(), 0) != 0 && errno != ENOENT)
         result.otherFormLeft = "cannot remove " + other + ": " + std::strerror(errno);
     return result;
 }

@@ -1,7 +1,9 @@
 // The zstd stream the writer makes and the decoder the restore reads with, against the peer tool
 // zstd: each reads the other's streams, concatenated frames included; a stream cut anywhere, or
 // with a byte changed, raises PackedScriptError and never ends quietly short. A compressed script
-// in a seekable stream restores through the dump engine like a file.
+// in a seekable stream restores through the dump engine like a file. A file made by pzstd, which
+// starts with a skippable frame, is a zstd file to every reader: its order in a restore, its end,
+// its text and its restore.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -14,7 +16,10 @@
 #include "compression/zstd_script_source.h"
 #include "compression/zstd_sink.h"
 #include "dump/my_dump.h"
+#include "dump/packed_script.h"
 #include "dump/script_ending.h"
+#include "dump/script_kind.h"
+#include "dump/script_source.h"
 #include "temp_dir.h"
 
 namespace dumpvakt {
@@ -116,6 +121,51 @@ TEST(Zstd, ACompressedScriptInAStreamRestoresAndACutOneRunsNothing) {
     std::istringstream good(whole);
     dump.RestoreFromStream(good);
     EXPECT_EQ(count(), "4000");
+}
+
+TEST(Zstd, AFileMadeByPzstdIsAZstdFileToEveryReader) {
+    DV_REQUIRE_TEST_SERVER(server);
+    InstallZstdDecoding();
+    ScratchDatabase db(server, "pzstd");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE t (id INT PRIMARY KEY, s VARCHAR(60))");
+    c.Execute("INSERT INTO t SELECT seq, CONCAT('rad ', seq) FROM seq_1_to_4000");
+    c.Execute("CREATE VIEW v AS SELECT id FROM t WHERE id < 10");
+    TempDir dir;
+    for (const char* name : {"t", "v"}) {
+        TMyDump dump;
+        dump.SetConnection(&c);
+        dump.TableNames.Add(name);
+        dump.BackupToFile(dir.folder() + name + ".sql");
+    }
+    ASSERT_EQ(Shell("cd '" + dir.folder() + "' && pzstd -q -p 2 t.sql -o t.sql.zst && pzstd -q v.sql -o v.sql.zst"), 0);
+    const std::string packed = TempDir::ReadFile(dir.path() / "v.sql.zst");
+    ASSERT_FALSE(packed.starts_with(kZstdMagic)) << "pzstd's files start with a skippable frame";
+    ASSERT_TRUE(StartsZstd(packed));
+    const std::string view = dir.folder() + "v.sql.zst", table = dir.folder() + "t.sql.zst";
+
+    EXPECT_EQ(MissingScriptEnd(FileScriptSource(table)), "");
+    EXPECT_EQ(MissingScriptEnd(FileScriptSource(view)), "");
+    EXPECT_EQ(Decoded(TempDir::ReadFile(table)), TempDir::ReadFile(dir.path() / "t.sql"));
+    const std::vector<PlannedScript> order = RestoreOrder({view, table});
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0].index, 1u) << "the table's file first";
+    EXPECT_EQ(order[1].kind, ScriptKind::View);
+    const auto cut = dir.WriteFile("cut.sql.zst", TempDir::ReadFile(table).substr(0, packed.size() / 2));
+    EXPECT_NE(MissingScriptEnd(FileScriptSource(cut.string())), "");
+
+    c.Execute("DROP VIEW v");
+    c.Execute("DELETE FROM t WHERE id > 3");
+    TMyDump restore;
+    restore.SetConnection(&c);
+    restore.RestoreFromFile(table);
+    restore.RestoreFromFile(view);
+    auto count = [&](const char* sql) {
+        auto rows = c.OpenQuery(sql, false);
+        return rows->Next() ? std::string(rows->Value(0)) : std::string();
+    };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM t"), "4000");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM v"), "9");
 }
 
 }  // namespace

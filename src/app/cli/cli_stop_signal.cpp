@@ -4,6 +4,8 @@
 
 #include <ctime>
 
+#include "dump/script_source.h"
+
 namespace dumpvakt::cli {
 
 StopSignal::StopSignal() {
@@ -43,8 +45,12 @@ void StopSignal::Wait() {
             continue;
         }
         received_ = signal;
-        std::lock_guard lock(handlerLock_);
-        if (handler_) handler_();
+        {
+            std::lock_guard lock(handlerLock_);
+            if (handler_) handler_();
+        }
+        // A run waiting for a pipe that stays silent ends now, not when the pipe speaks.
+        StopWaitingForScriptInput();
     }
 }
 

@@ -2,7 +2,8 @@
 // those signals are blocked in the creating thread (and in every thread it starts afterwards) and
 // a thread of its own waits for them; the first one calls the handler given (once), so the command
 // can end its work after the statements under way and close its connections in order, instead of
-// dying in the middle. A second signal of the same kind after the first ends the process at once.
+// dying in the middle. A run waiting for a pipe's bytes or writer stops waiting at the first signal
+// (dump/script_source.h). A second signal of the same kind after the first ends the process at once.
 // The signal mask is put back when the object goes.
 #pragma once
 

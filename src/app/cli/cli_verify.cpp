@@ -1,7 +1,9 @@
 // dumpvakt-cli verify: checks backup files before anyone relies on them. A folder argument checks
-// every file its manifest lists; a file argument checks that file, against its folder's manifest
-// when that lists it and for completeness always. One line per file, "OK file" or
-// "FAILED file: reason".
+// every file its manifest lists, and fails the folder itself when the run that wrote the manifest
+// did not end well (a status other than 0) or the manifest lists no file: such a folder is no good
+// backup, whatever the files it lists say. A file argument checks that file, against the manifest
+// of the folder it really lies in when that lists it and for completeness always. One line per
+// file, "OK file" or "FAILED file: reason", and one "FAILED folder: reason" for a folder that fails.
 #include <sys/stat.h>
 
 #include <iostream>
@@ -21,11 +23,14 @@ namespace {
 const char* kVerifyUsage =
     "Usage: dumpvakt-cli verify PATH...\n"
     "Checks backup files. A folder is checked against its dumpvakt-manifest.tsv: every file it\n"
-    "lists must be there with the listed size and SHA-256 and end with its closing lines. A file\n"
-    "is checked against its folder's manifest when that lists it, and for its closing lines always.\n"
+    "lists must be there with the listed size and SHA-256 and end with its closing lines, and the\n"
+    "run that wrote the manifest must have ended with status 0 and listed at least one file. A file\n"
+    "is checked against the manifest of the folder it really lies in (links followed) when that\n"
+    "lists it, and for its closing lines always.\n"
     "Prints \"OK file\" or \"FAILED file: reason\" for each file (TAB, CR, LF and backslash in\n"
-    "a name written \\t, \\r, \\n and \\\\). Exit status: 0 every file good;\n"
-    "1 usage error; 2 some file damaged, missing or incomplete.\n";
+    "a name written \\t, \\r, \\n and \\\\), and \"FAILED folder: reason\" for a folder whose run\n"
+    "failed or that lists no file. Exit status: 0 every file and folder good; 1 usage error; 2 some\n"
+    "file damaged, missing or incomplete, or some folder's run failed.\n";
 
 bool IsFolder(const std::string& path) {
     struct stat info {};
@@ -47,11 +52,21 @@ bool VerifyFolder(std::string folder) {
         return Report(folder, e.what());
     }
     if (!manifest) return Report(folder, std::string("no ") + kManifestFileName + " in the folder");
+    const std::string shown = folder;
     if (folder.back() != '/') folder += '/';
-    bool good = true;
+    std::size_t damaged = 0;
     for (const ManifestEntry& entry : manifest->entries)
-        good = Report(folder + entry.file, BackupFileFault(folder + entry.file, &entry)) && good;
-    return good;
+        if (!Report(folder + entry.file, BackupFileFault(folder + entry.file, &entry))) ++damaged;
+    if (manifest->status != 0) {
+        const std::string files = manifest->entries.empty() ? "none"
+                                  : damaged == 0            ? "all OK"
+                                                            : std::to_string(damaged) + " damaged";
+        Report(shown, "the run that wrote the manifest ended with status " + std::to_string(manifest->status) +
+                          " (the files it lists: " + files + ")");
+        return false;
+    }
+    if (manifest->entries.empty()) return Report(shown, "the manifest lists no file");
+    return damaged == 0;
 }
 
 bool VerifyFile(const std::string& file) { return Report(file, CheckBackupFileInItsFolder(file).Fault()); }

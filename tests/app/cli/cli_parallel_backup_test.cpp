@@ -109,7 +109,11 @@ TEST(CliParallelBackup, ATableWithoutRightsFailsAloneAndAnAccountWithoutReloadFa
                   (std::set<std::string>{"open_a.sql", "open_b.sql", "open_c.sql", "dumpvakt-manifest.tsv"}));
         const std::string manifest = TempDir::ReadFile(dir.path() / "dumpvakt-manifest.tsv");
         EXPECT_EQ(manifest.find("secret"), std::string::npos) << manifest;
-        EXPECT_EQ(RunCli("verify " + dir.folder()).exitCode, 0);
+        // The run failed, so its folder fails verify; every file it lists is good.
+        const CliRun verify = RunCli("verify " + dir.folder());
+        EXPECT_EQ(verify.exitCode, 2) << verify.output;
+        EXPECT_NE(verify.output.find("ended with status 2 (the files it lists: all OK)"), std::string::npos)
+            << verify.output;
     }
     {
         SCOPED_TRACE("an account without RELOAD");
@@ -151,7 +155,11 @@ TEST(CliParallelBackup, SigtermStopsEveryConnectionAndLeavesNoPartialFile) {
     EXPECT_EQ(left.count("big.sql"), 0u);
     for (const std::string& name : left) EXPECT_EQ(name.find("tmp"), std::string::npos) << name;
     EXPECT_EQ(left.count("dumpvakt-manifest.tsv"), 1u);
-    EXPECT_EQ(RunCli("verify " + dir.folder()).exitCode, 0);
+    // A stopped run's folder fails verify; the files it lists (those finished before the stop) are good.
+    const CliRun verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_NE(verify.output.find("ended with status 2 (the files it lists: "), std::string::npos) << verify.output;
+    EXPECT_EQ(verify.output.find("damaged"), std::string::npos) << verify.output;
     // Nothing of the run holds a lock: a commit goes through at once.
     c.Execute("SET SESSION lock_wait_timeout = 2");
     c.Execute("SET SESSION innodb_lock_wait_timeout = 2");

@@ -2,8 +2,12 @@
 // verifies, its sizes and checksums agree with the peer tool sha256sum, hostile table names come
 // back whole from the manifest, and each kind of damage (a flipped byte, a file cut short, a file
 // gone) fails naming that file while the good files still pass. A disk that fills up mid-run
-// leaves a manifest that lists only the files that were written.
+// leaves a manifest that lists only the files that were written, and the folder of a run that
+// failed fails verify whatever its files say. A manifest that is a named pipe, lists one file
+// twice, or a link to a file of another folder never lets a damaged file through verify or
+// restore, and nothing waits.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -148,7 +152,125 @@ TEST(CliVerify, ADiskThatFillsUpLeavesAManifestOfWhatWasWritten) {
     ASSERT_EQ(manifest.entries.size(), 1u);
     EXPECT_EQ(manifest.entries[0].table, "a_small");
     const CliRun verify = RunCli("verify " + folder.string());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + (folder / manifest.entries[0].file).string())) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "FAILED " + folder.string() +
+                                       ": the run that wrote the manifest ended with status 2 (the files it lists: all OK)"))
+        << verify.output;
+}
+
+TEST(CliVerify, TheFolderOfAFailedRunFailsWhateverItsFilesSay) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "cli_verify_failed");
+    // Two tables whose file names differ only in letter case: the second fails, the run ends with 2.
+    db.connection().Execute("CREATE TABLE Kunde (id INT)");
+    db.connection().Execute("CREATE TABLE kunde (id INT)");
+    db.connection().Execute("INSERT INTO kunde VALUES (1)");
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    ASSERT_EQ(backup.exitCode, 2) << backup.output;
+    const BackupManifest manifest = ManifestIn(dir.path());
+    ASSERT_EQ(manifest.status, 2);
+    ASSERT_EQ(manifest.entries.size(), 1u);
+    const std::string failedRun = "FAILED " + dir.folder() + ": the run that wrote the manifest ended with status 2";
+
+    CliRun verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + dir.folder() + manifest.entries[0].file)) << verify.output;
+    EXPECT_TRUE(Has(verify.output, failedRun + " (the files it lists: all OK)\n")) << verify.output;
+    // Its files are good one by one: that is how a failed run's good files are restored.
+    verify = RunCli("verify " + dir.folder() + manifest.entries[0].file);
     EXPECT_EQ(verify.exitCode, 0) << verify.output;
+
+    FlipByteAt(dir.path() / manifest.entries[0].file, 40);
+    verify = RunCli("verify " + dir.folder());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_TRUE(Has(verify.output, failedRun + " (the files it lists: 1 damaged)\n")) << verify.output;
+
+    // A run that failed before its first file, beside the files of the run before it; and a
+    // manifest of a good status that lists nothing.
+    const std::string columns = "file\ttable\trows\tbytes\tsha256\n";
+    struct Case {
+        std::string manifest;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"# status\t2\n" + columns, failedRun + " (the files it lists: none)\n"},
+        {"# status\t0\n" + columns, "FAILED " + dir.folder() + ": the manifest lists no file\n"},
+    };
+    for (const Case& c : cases) {
+        dir.WriteFile(kManifestFileName, c.manifest);
+        verify = RunCli("verify " + dir.folder());
+        EXPECT_EQ(verify.exitCode, 2) << verify.output;
+        EXPECT_TRUE(Has(verify.output, c.expected)) << verify.output;
+    }
+}
+
+TEST(CliVerify, APipeADoubleLineOrALinkIsNoWayPastTheManifest) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "cli_verify_odd");
+    db.connection().Execute("CREATE TABLE orders (id INT PRIMARY KEY, s VARCHAR(20))");
+    db.connection().Execute("INSERT INTO orders SELECT seq, 'ordre' FROM seq_1_to_50");
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const fs::path gen = dir.path() / "gen";
+    fs::create_directories(gen);
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + gen.string());
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+    const std::string file = (gen / "orders.sql").string();
+    const std::string manifest = TempDir::ReadFile(gen / kManifestFileName);
+    db.connection().Execute("DELETE FROM orders WHERE id > 5");  // a refused file must not run
+    const std::string restore = "timeout 60 \"$CLI\" restore " + Connection(server, db.name()) + " ";
+    auto rows = [&] {
+        auto count = db.connection().OpenQuery("SELECT COUNT(*) FROM orders", false);
+        return count->Next() ? std::string(count->Value(0)) : std::string();
+    };
+
+    // A link from a folder without a manifest to a damaged file is checked against the manifest
+    // beside the file it leads to.
+    fs::create_directories(dir.path() / "pick");
+    fs::create_symlink("../gen/orders.sql", dir.path() / "pick" / "orders.sql");
+    FlipByteAt(file, 60);
+    const std::string linked = (dir.path() / "pick" / "orders.sql").string();
+    CliRun run = RunCli("verify " + linked);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Has(run.output, "FAILED " + linked + ": checksum differs from the manifest")) << run.output;
+    run = RunWithCli(restore + linked);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Has(run.output, "restore " + linked + " DAMAGED: checksum differs")) << run.output;
+    EXPECT_EQ(rows(), "5");
+    FlipByteAt(file, 60);
+
+    // One file on two lines, the right one first: no line of such a manifest vouches for anything.
+    const std::size_t line = manifest.find("\norders.sql\t") + 1;
+    const std::string entry = manifest.substr(line);
+    std::string wrong = entry;
+    wrong[wrong.size() - 2] = wrong[wrong.size() - 2] == '0' ? '1' : '0';
+    dir.WriteFile("gen/" + std::string(kManifestFileName), manifest + wrong);
+    for (const std::string& target : {gen.string(), file}) {
+        run = RunCli("verify " + target);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_TRUE(Has(run.output, kManifestFileName + std::string(" is not a manifest"))) << run.output;
+    }
+    run = RunWithCli(restore + file);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Has(run.output, "restore " + file + " DAMAGED: ")) << run.output;
+    EXPECT_EQ(rows(), "5");
+
+    // A named pipe in the manifest's place is refused unopened: nothing waits for its writer.
+    fs::remove(gen / kManifestFileName);
+    ASSERT_EQ(::mkfifo((gen / kManifestFileName).c_str(), 0600), 0);
+    for (const std::string& target : {gen.string(), file}) {
+        run = RunWithCli("timeout 60 \"$CLI\" verify " + target);
+        EXPECT_EQ(run.exitCode, 2) << run.output;
+        EXPECT_TRUE(Has(run.output, kManifestFileName + std::string(" is not a regular file"))) << run.output;
+    }
+    run = RunWithCli(restore + file);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_TRUE(Has(run.output, "restore " + file + " DAMAGED: ") && Has(run.output, "is not a regular file"))
+        << run.output;
+    EXPECT_EQ(rows(), "5");
 }
 
 }  // namespace

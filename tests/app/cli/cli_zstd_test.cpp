@@ -3,7 +3,9 @@
 // tool sha256sum agrees; the files come back through dumpvakt-cli restore (named files and a pipe)
 // and through the peers zstd -dc | mariadb with equal tables; switching --zstd on and off leaves
 // one form of each file. A cut or damaged stream fails verify and restore with the live table
-// untouched, and a disk that fills up during a compressed run keeps the previous good file.
+// untouched, and a disk that fills up during a compressed run keeps the previous good file. A file
+// made by pzstd (it starts with a skippable frame) verifies and restores like ours, through every
+// restore path.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -219,8 +221,42 @@ TEST(CliZstd, ADiskThatFillsUpDuringACompressedRunKeepsThePreviousGoodFile) {
     const BackupManifest manifest = ManifestIn(folder);
     ASSERT_EQ(manifest.entries.size(), 1u);
     EXPECT_EQ(manifest.entries[0].file, "a_small.sql.zst");
+    // The files are good; the folder is a failed run's.
     const CliRun verify = RunCli("verify " + folder.string() + " " + (folder / "b_big.sql").string());
+    EXPECT_EQ(verify.exitCode, 2) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + (folder / "a_small.sql.zst").string() + "\n")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "OK " + (folder / "b_big.sql").string() + "\n")) << verify.output;
+    EXPECT_TRUE(Has(verify.output, "FAILED " + folder.string() +
+                                       ": the run that wrote the manifest ended with status 2 (the files it lists: all OK)"))
+        << verify.output;
+}
+
+TEST(CliZstd, AFileMadeByPzstdVerifiesAndRestoresThroughEveryPath) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "cli_pzstd");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE kunde (id INT PRIMARY KEY, navn VARCHAR(60))");
+    c.Execute("INSERT INTO kunde SELECT seq, CONCAT('kunde ', seq) FROM seq_1_to_3000");
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const CliRun backup = RunCli("backup " + ConnectionArgs(server, db.name()) + " --dir " + dir.folder());
+    ASSERT_EQ(backup.exitCode, 0) << backup.output;
+    TempDir other;
+    const std::string file = other.folder() + "kunde.sql.zst";
+    const CliRun pack = RunWithCli("pzstd -q -p 2 " + Shell(dir.folder() + "kunde.sql") + " -o " + Shell(file));
+    ASSERT_EQ(pack.exitCode, 0) << pack.output;
+    ASSERT_EQ(TempDir::ReadFile(file).substr(1, 3), "\x2A\x4D\x18") << "a skippable frame first";
+
+    const CliRun verify = RunCli("verify " + Shell(file));
     EXPECT_EQ(verify.exitCode, 0) << verify.output;
+    const std::string restore = "\"$CLI\" restore " + ConnectionArgs(server, db.name());
+    for (const std::string& how : {restore + " " + Shell(file), restore + " --jobs 2 " + Shell(file),
+                                   "cat " + Shell(file) + " | " + restore + " -"}) {
+        c.Execute("DELETE FROM kunde WHERE id > 7");
+        const CliRun run = RunWithCli(how);
+        EXPECT_EQ(run.exitCode, 0) << how << "\n" << run.output;
+        EXPECT_EQ(Scalar(c, "SELECT COUNT(*) FROM kunde"), "3000") << how;
+    }
 }
 
 }  // namespace
