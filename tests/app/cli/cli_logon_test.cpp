@@ -218,6 +218,19 @@ TEST_F(CliTls, RequireSslUserBacksUpAndRestoresOverVerifiedTlsAndAWrongCaFails) 
         EXPECT_TRUE(Has(result.output, c.shown)) << c.options << "\n" << result.output;
         EXPECT_FALSE(Has(result.output, "reading over one connection")) << result.output;
     }
+    // The switches "ssl" and "ssl-verify-server-cert" written without a value, as the peers take
+    // them: the first encrypts (the REQUIRE SSL user gets in), the second verifies (and, with no
+    // CA, the system's store does not know this server's authority).
+    const std::string connect = " --host " + tls.host + " --port " + std::to_string(tls.port) + " --user " + user +
+                                " --database " + db.name() + dir;
+    const std::string sslOnly = OptionFile(home, "ssl.cnf", "[client]\nssl\n");
+    const std::string verifyOnly = OptionFile(home, "verify.cnf", "[dumpvakt-cli]\nssl-verify-server-cert\n");
+    CliRun switched = run("backup --defaults-file '" + sslOnly + "'" + connect);
+    EXPECT_EQ(switched.exitCode, 0) << switched.output;
+    switched = run("backup --defaults-file '" + verifyOnly + "'" + connect);
+    EXPECT_EQ(switched.exitCode, 1) << switched.output;
+    EXPECT_TRUE(Has(switched.output, "TLS/SSL error")) << switched.output;
+
     // The TLS keys from an option file, and a restore over two connections.
     const std::string file = OptionFile(home, "tls.cnf", "[client]\nssl-ca=" + sandbox_->ca() + "\n");
     db.connection().Execute("DELETE FROM t");
