@@ -2,6 +2,10 @@
 # A private MariaDB server for tests, benchmarks and the demo.
 #
 #   scripts/mariadb-sandbox.sh start   initialise a fresh data folder, start mariadbd on 127.0.0.1
+#   scripts/mariadb-sandbox.sh start --tls-dir DIR
+#                                      the same, with TLS: DIR holds ca.pem (the certificate
+#                                      authority), server-cert.pem and server-key.pem (PEM files,
+#                                      e.g. made with openssl by a test)
 #   scripts/mariadb-sandbox.sh env     print the export lines that point a client at it
 #   scripts/mariadb-sandbox.sh stop    stop it by its PID and remove its folder
 #
@@ -42,6 +46,22 @@ is_running() {
 }
 
 cmd_start() {
+  local tls_dir="" tls_opt=()
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --tls-dir) tls_dir=${2:?"--tls-dir needs a folder"}; shift 2 ;;
+      --tls-dir=*) tls_dir=${1#--tls-dir=}; shift ;;
+      *) echo "mariadb-sandbox: unknown option $1" >&2; exit 2 ;;
+    esac
+  done
+  if [ -n "$tls_dir" ]; then
+    tls_dir=$(cd "$tls_dir" && pwd)
+    local f
+    for f in ca.pem server-cert.pem server-key.pem; do
+      [ -r "$tls_dir/$f" ] || { echo "mariadb-sandbox: $tls_dir/$f is missing" >&2; exit 1; }
+    done
+    tls_opt=(--ssl-ca="$tls_dir/ca.pem" --ssl-cert="$tls_dir/server-cert.pem" --ssl-key="$tls_dir/server-key.pem")
+  fi
   if is_running; then
     echo "mariadb-sandbox: already running on 127.0.0.1:$DUMPVAKT_DB_PORT (pid $SANDBOX_PID)" >&2
     return 0
@@ -63,7 +83,7 @@ cmd_start() {
     --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
     --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-buffer-pool-size=256M --innodb-log-file-size=128M --innodb-flush-log-at-trx-commit=2 \
-    --max-allowed-packet=256M --log-bin-trust-function-creators=1 \
+    --max-allowed-packet=256M --log-bin-trust-function-creators=1 "${tls_opt[@]}" \
     </dev/null >/dev/null 2>&1 &
   local pid=$!
 
@@ -124,8 +144,8 @@ cmd_stop() {
 }
 
 case "${1:-}" in
-  start) cmd_start ;;
+  start) shift; cmd_start "$@" ;;
   stop) cmd_stop ;;
   env) cmd_env ;;
-  *) echo "usage: $0 start|stop|env" >&2; exit 2 ;;
+  *) echo "usage: $0 start [--tls-dir DIR]|stop|env" >&2; exit 2 ;;
 esac

@@ -42,6 +42,23 @@ unsigned TimeoutSetting(const QString& key, unsigned defaultSeconds) {
     return seconds > 0 ? static_cast<unsigned>(seconds) : defaultSeconds;
 }
 
+// TLS to the server from the STANDARD section: "SQL_TLS" 0 (or missing) plain, 1 encrypted, 2
+// encrypted with the server's certificate verified, chain and name, against the CA file
+// "SQL_TLSCA" or, when that is empty, the system's certificate store. A server that cannot do
+// what is asked fails the connect with the client library's reason; there is no fallback to
+// plain text.
+MySqlTlsOptions TlsSetting() {
+    SectionScope standard(CurrentSettings(), kStandardSection);
+    const int mode = ReadSettingInt(QStringLiteral("SQL_TLS"));
+    MySqlTlsOptions tls;
+    tls.enabled = mode >= 1;
+    if (mode >= 2) {
+        tls.verifyServerCert = true;
+        tls.ca = Utf8(ReadSettingText(QStringLiteral("SQL_TLSCA")).trimmed());
+    }
+    return tls;
+}
+
 }  // namespace
 
 bool RunningInSuiteFolder() { return ProgramFilePath().contains(QStringLiteral("Fjord11")); }
@@ -78,6 +95,9 @@ bool DatabaseConnection::Connect() {
     options.characterSet = "utf8mb4";
     options.connectTimeout = TimeoutSetting(QStringLiteral("SQL_ConnectTimeout"), 10);
     options.netTimeout = TimeoutSetting(QStringLiteral("SQL_NetTimeout"), 600);
+    // The extra connections of a backup over several (SQL_Jobs) are cloned from these options
+    // and so carry the same TLS.
+    options.tls = TlsSetting();
 
     WriteLog(QStringLiteral("qConnect: ") + parameters_.User + u'@' + parameters_.Server + QStringLiteral(" DB: ") +
              parameters_.Database);

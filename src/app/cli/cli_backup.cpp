@@ -46,7 +46,8 @@ namespace dumpvakt::cli {
 namespace {
 
 const char* kBackupUsage =
-    "Usage: dumpvakt-cli backup --user USER --database DB [--host HOST] [--port PORT]\n"
+    "Usage: dumpvakt-cli backup --database DB [--user USER] [--host HOST] [--port PORT]\n"
+    "                           [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--jobs N]\n"
     "                           [--zstd] [--compress] [--keep-generations N]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
@@ -152,7 +153,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
 
     std::string password;
     try {
-        password = ReadPassword();
+        password = ReadPassword(connectionArguments);
     } catch (const UsageError& e) {
         return Fail(e.what());
     }

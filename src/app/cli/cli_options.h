@@ -1,10 +1,12 @@
 // Command-line handling shared by the subcommands of dumpvakt-cli: options written "--name value"
-// or "--name=value", the connection options every subcommand takes, and the password, which comes
-// from the environment variable DUMPVAKT_PASSWORD or a prompt without echo on the terminal and never
+// or "--name=value", the connection options every subcommand takes (also from the client option
+// files, as the MariaDB clients read them), and the password, which comes from the environment
+// variable DUMPVAKT_PASSWORD, an option file or a prompt without echo on the terminal and never
 // from the command line.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,19 +53,29 @@ private:
 // "--" ends the options; everything after it is positional.
 ParsedOptions ParseOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
 
-// --host, --port, --user, --database, --compress, --connect-timeout, --net-timeout and --help.
+// --host, --port, --socket, --user, --database, --compress, --connect-timeout, --net-timeout,
+// the option-file choice (--defaults-file, --defaults-extra-file, --no-defaults), the TLS options
+// (--ssl, --ssl-ca, --ssl-capath, --ssl-cert, --ssl-key, --ssl-verify-server-cert) and --help.
 std::vector<OptionSpec> ConnectionOptionSpecs();
 // Help lines for those options, ready to print under a subcommand's usage line.
 std::string ConnectionOptionsHelp();
 
+// The group of the option files read for dumpvakt-cli besides the client groups.
+inline constexpr const char* kOptionFileGroup = "dumpvakt-cli";
+
 struct ConnectionArguments {
-    std::string host = "127.0.0.1";
+    // "localhost" is the local socket (`socket`, or the server's default one) unless `tcp`.
+    std::string host = "localhost";
     unsigned port = 3306;
+    std::string socket;
+    bool tcp = false;  // any host but localhost, or localhost with a --port of its own
     std::string user;
+    std::optional<std::string> filePassword;  // the option files' password, when they hold one
     std::string database;
     bool compress = false;
     unsigned connectTimeout = 10;  // seconds to reach the server and get its greeting
     unsigned netTimeout = 600;     // seconds one read or write may wait on the server
+    MySqlTlsOptions tls;
 };
 
 // The value of option --`name` as a whole number from `low` to `high`; `fallback` when the option
@@ -71,19 +83,27 @@ struct ConnectionArguments {
 unsigned WholeNumberOption(const ParsedOptions& options, const std::string& name, unsigned low, unsigned high,
                            unsigned fallback);
 
-// Takes the connection options out of `options`; --user and --database are required, the port
-// must be a number from 1 to 65535 and a timeout a number of seconds from 1 to kMaxTimeoutSeconds.
-// Throws UsageError.
+// Takes the connection options out of `options` and the option files they choose; an option on
+// the command line wins over a file, key by key. --database is required; the user comes from
+// --user or a file, and over the local socket it defaults to the login name (the account the
+// server's unix_socket logon knows); over TCP one of them must give it. The port must be a number
+// from 1 to 65535 and a timeout a number of seconds from 1 to kMaxTimeoutSeconds. A file that
+// holds a password and that every account may read is named in a warning on standard error.
+// Throws UsageError (also for a named option file that cannot be read).
 ConnectionArguments ConnectionArgumentsFrom(const ParsedOptions& options);
 
-// The password from DUMPVAKT_PASSWORD when it is set, otherwise asked for on the process's
-// terminal (/dev/tty) without echo, whatever standard input is: a script may come in on standard
-// input. Throws UsageError when neither is possible (no variable and no terminal).
-std::string ReadPassword();
+// The password: DUMPVAKT_PASSWORD when it is set, else the option files' password, else asked for
+// on the process's terminal (/dev/tty) without echo, whatever standard input is (a script may come
+// in on standard input). Without a terminal, a logon over the local socket goes without a password
+// (the server may know the account by the socket); over TCP that throws UsageError.
+std::string ReadPassword(const ConnectionArguments& arguments);
 
 MySqlConnectionOptions ToConnectionOptions(const ConnectionArguments& arguments, std::string password);
 
-// "cannot connect to HOST:PORT as USER: " + the server's message.
+// Where the arguments connect: "HOST:PORT" over TCP, "localhost (socket PATH)" over a socket.
+std::string ServerText(const ConnectionArguments& arguments);
+
+// "cannot connect to " + ServerText + " as USER: " + the server's message.
 std::string ConnectFailureText(const ConnectionArguments& arguments, const std::exception& error);
 
 }  // namespace dumpvakt::cli

@@ -42,7 +42,8 @@ namespace dumpvakt::cli {
 namespace {
 
 const char* kRestoreUsage =
-    "Usage: dumpvakt-cli restore --user USER --database DB [--host HOST] [--port PORT]\n"
+    "Usage: dumpvakt-cli restore --database DB [--user USER] [--host HOST] [--port PORT]\n"
+    "                            [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                            [--stop-on-error] [--compress] [--connect-timeout SECONDS]\n"
     "                            [--net-timeout SECONDS] [--jobs N] FILE.sql...\n"
     "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
@@ -365,7 +366,7 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
 
     std::string password;
     try {
-        password = ReadPassword();
+        password = ReadPassword(connectionArguments);
     } catch (const UsageError& e) {
         return Fail(e.what());
     }

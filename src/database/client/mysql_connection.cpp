@@ -10,6 +10,19 @@ namespace dumpvakt {
 
 namespace {
 const char* OrNull(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+
+// Hands the TLS settings to the client library. SSL_ENFORCE makes the connect fail, with the
+// library's reason, when the server offers no TLS or its certificate does not verify.
+void ApplyTls(MYSQL* mysql, const MySqlTlsOptions& tls) {
+    if (!tls.Wanted()) return;
+    const my_bool on = 1;
+    mysql_optionsv(mysql, MYSQL_OPT_SSL_ENFORCE, &on);
+    if (!tls.key.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_KEY, tls.key.c_str());
+    if (!tls.cert.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CERT, tls.cert.c_str());
+    if (!tls.ca.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CA, tls.ca.c_str());
+    if (!tls.capath.empty()) mysql_optionsv(mysql, MYSQL_OPT_SSL_CAPATH, tls.capath.c_str());
+    if (tls.verifyServerCert) mysql_optionsv(mysql, MYSQL_OPT_SSL_VERIFY_SERVER_CERT, &on);
+}
 }  // namespace
 
 MySqlConnection::MySqlConnection(MySqlConnectionOptions options) : options_(std::move(options)) {}
@@ -45,6 +58,7 @@ void MySqlConnection::Connect() {
         mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &seconds);
         mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &seconds);
     }
+    ApplyTls(mysql, options_.tls);
     const char* socket = options_.host == "localhost" && !options_.tcp ? OrNull(options_.unixSocket) : nullptr;
     if (!mysql_real_connect(mysql, options_.host.c_str(), options_.user.c_str(), options_.password.c_str(),
                             OrNull(options_.database), options_.port, socket, CLIENT_MULTI_RESULTS))

@@ -14,6 +14,23 @@
 
 namespace dumpvakt {
 
+// Encryption of the connection. With `enabled` the connect fails when the server cannot speak TLS
+// (it never falls back to plain text). With a CA file or folder the server's certificate chain
+// must verify against it; with `verifyServerCert` also its name must match the host, and the
+// chain is checked against the system's store when neither CA is given. A client certificate and
+// key log on for users created REQUIRE X509.
+struct MySqlTlsOptions {
+    bool enabled = false;
+    bool verifyServerCert = false;
+    std::string ca;      // PEM file of the certificate authorities
+    std::string capath;  // folder of PEM files, hashed as OpenSSL's c_rehash names them
+    std::string cert;    // the client's certificate (PEM)
+    std::string key;     // the client's private key (PEM)
+
+    // True when anything asks for TLS (a CA, a certificate or verification imply it).
+    bool Wanted() const { return enabled || verifyServerCert || !ca.empty() || !capath.empty() || !cert.empty() || !key.empty(); }
+};
+
 struct MySqlConnectionOptions {
     std::string host = "127.0.0.1";
     unsigned port = 3306;
@@ -35,6 +52,8 @@ struct MySqlConnectionOptions {
     // connection (error 2013).
     unsigned connectTimeout = 0;
     unsigned netTimeout = 0;
+    // Carried by ConnectionsLikeThis() to every further connection.
+    MySqlTlsOptions tls;
 };
 
 // The largest timeout the client library can take (it counts in milliseconds in an int).
@@ -54,8 +73,8 @@ public:
     // Connects with the current parameters; throws DatabaseError when the server refuses or cannot
     // be reached. Closes an open connection first.
     void Connect();
-    // Opens further connections with the current parameters, each connected when it is returned
-    // (for work shared among several connections); the opener throws as Connect() does.
+    // Opens further connections with the current parameters (TLS included), each connected when it
+    // is returned (for work shared among several connections); the opener throws as Connect() does.
     std::function<std::unique_ptr<DumpConnection>()> ConnectionsLikeThis() const;
     void Disconnect();
 

@@ -33,6 +33,7 @@
 #include "integrity/sha256_sink.h"
 #include "temp_dir.h"
 #include "test_server.h"
+#include "tls_sandbox.h"
 
 namespace dumpvakt {
 namespace {
@@ -427,6 +428,36 @@ TEST_F(AutoRunTest, SettingsThatCannotBeSavedEndWithTwoAndEveryTableWritten) {
 // with "SQL_AutoAllDatabases" every database, each into its own folder with its own run log. The
 // server is named "localhost:PORT", which must reach that port over TCP. Documents whose names no
 // file system takes whole get shortened names, and a document from before 1980 is written once.
+// The program's connection with "SQL_TLS" 2 against a server whose certificate a CA made by the
+// test signed: a user created REQUIRE SSL backs up over two connections (each refused without TLS,
+// so a clone without it would show as the fall back to one), and a CA that did not sign the
+// server's certificate is a refused logon with the library's reason, never plain text.
+TEST_F(AutoRunTest, ConnectsOverVerifiedTlsOnEveryConnectionAndRefusesACertificateThatDoesNotVerify) {
+    DV_REQUIRE_TEST_SERVER(plainServer);
+    (void)plainServer;
+    testing::TlsSandbox sandbox;
+    ASSERT_TRUE(sandbox.error().empty()) << sandbox.error();
+    const testing::TestServer& server = sandbox.server();
+    ScratchDatabase db(server, "auto_tls");
+    DemoUser user(db.admin(), "dvt_tls_" + std::to_string(getpid()));
+    db.admin().Execute("ALTER USER '" + user.name() + "'@'%' REQUIRE SSL");
+    GrantAll(db.admin(), user, {db.name()});
+    db.admin().Execute("GRANT RELOAD ON *.* TO '" + user.name() + "'@'%'");
+    LoadDemo(server, db, user.name());
+
+    WriteSettings(server, db.name(), user.name(), user.password(),
+                  "SQL_TLS=2\r\nSQL_TLSCA=" + sandbox.ca() + "\r\nSQL_Jobs=2\r\n");
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    EXPECT_EQ(ScriptsOf(db.name()), ScriptNames(db.connection()));
+    for (const QString& line : RunLogTexts(RunLogOf(db.name())))
+        EXPECT_FALSE(line.contains(QStringLiteral("Kan ikkje lese med"))) << line.toStdString();
+
+    WriteSettings(server, db.name(), user.name(), user.password(),
+                  "SQL_TLS=2\r\nSQL_TLSCA=" + sandbox.otherCa() + "\r\nSQL_Jobs=2\r\n");
+    EXPECT_EQ(RunAuto(), 1) << Output();
+    EXPECT_NE(Output().find("TLS/SSL error"), std::string::npos) << Output();
+}
+
 TEST_F(AutoRunTest, AnAdministratorBacksUpTheSavedDatabaseOrAllOfThem) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase saved(server, "auto_b_saved");
