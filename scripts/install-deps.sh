@@ -21,6 +21,7 @@ PACKAGES=(
   libzstd-dev zstd
   mydumper
   dpkg-dev file binutils   # cpack -G DEB: dpkg-shlibdeps, file, strip
+  faketime
 )
 
 missing=()

@@ -1,10 +1,13 @@
 #include "backup/backup_folders.h"
 
+#include "run/table_file_forms.h"
+
 #include "environment/folders.h"
 #include "environment/reporter.h"
 #include "integrity/table_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace dumpvakt {
@@ -27,8 +30,11 @@ QString RestoreScriptFile(const QString& scriptFolder, const QString& table) {
     const QFileInfo plain(TableScriptFile(scriptFolder, table));
     const QFileInfo compressed(CompressedTableScriptFile(scriptFolder, table));
     if (!compressed.isFile()) return plain.absoluteFilePath();
-    if (plain.isFile() && plain.lastModified() >= compressed.lastModified()) return plain.absoluteFilePath();
-    return compressed.absoluteFilePath();
+    if (!plain.isFile()) return compressed.absoluteFilePath();
+    bool listed = false;
+    return QFile::decodeName(QByteArray::fromStdString(
+        ChosenTableFileForm(QFile::encodeName(plain.absoluteFilePath()).toStdString(),
+                            QFile::encodeName(compressed.absoluteFilePath()).toStdString(), listed)));
 }
 
 bool FolderExists(const QString& folder) { return !folder.isEmpty() && QFileInfo(folder).isDir(); }

@@ -22,8 +22,8 @@ QString TableScriptFile(const QString& scriptFolder, const QString& table);
 // The same with ".sql.zst", the table's script compressed with zstd.
 QString CompressedTableScriptFile(const QString& scriptFolder, const QString& table);
 // The script a restore runs for `table`: the table's ".sql" or ".sql.zst" file, whichever is
-// there; when both are, the one written last (a run that could not remove the other form left
-// the older one behind); the ".sql" path when neither is.
+// there; when both are, the one the folder's manifest lists, and without that the one written
+// last (run/table_file_forms.h); the ".sql" path when neither is.
 QString RestoreScriptFile(const QString& scriptFolder, const QString& table);
 
 // True when `folder` names an existing folder (an empty text never does).

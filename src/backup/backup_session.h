@@ -12,6 +12,11 @@
 //
 // The session works on the program's shared connection (shared_database.h) and settings. New run
 // log lines reach the window through Log().SetLineListener.
+//
+// The table backup run itself is the run core every front end shares (run/backup_run.h); the
+// session hands it the ticked tables and settings (backup_run_settings.h) and turns its events
+// into run log lines (backup_session_run.cpp). The unattended run and its exit status are in
+// backup_session_auto.cpp; failure lines reach people through one reporter (run_reporter.h).
 #pragma once
 
 #include <QString>
@@ -24,9 +29,9 @@
 #include "backup/backup_display.h"
 #include "backup/document_export.h"
 #include "backup/run_log.h"
-#include "backup/table_backup_run.h"
 #include "backup/table_choice_session.h"
 #include "dump/my_dump.h"
+#include "run/backup_run.h"
 
 namespace dumpvakt {
 
@@ -46,6 +51,8 @@ public:
         bool stopped = false;  // ended by a stop request
         // Its generation could not be kept, or old ones not removed.
         bool historyFailed = false;
+        // Another run held the database's backup folder: this one did nothing.
+        bool folderBusy = false;
         QStringList failedTables;
     };
 
@@ -98,9 +105,11 @@ public:
     // with the setting "SQL_AutoAllDatabases", every database of the list in turn, each with its
     // own folders, document export and run log. Never waits and never throws: an error ends the
     // part it happened in, is reported and counts as a failure. The exit status: 0 every ticked
-    // table and every document written; 2 a table or a document failed, no table was ticked, the
-    // run's generation could not be kept (or old ones not removed) or the run log could not be
-    // saved.
+    // table and every document written; 1 another run holds the database's backup folder (this
+    // run did nothing but say so); 2 a table or a document failed, no table was ticked, the
+    // run's generation could not be kept (or old ones not removed, or the clock looks wrong) or
+    // the run log could not be saved. Over every database it is the worst database's status, a
+    // database whose folder another run holds counting as 2.
     int AutomaticRun();
     // Whether the program runs unattended ("auto" as its first argument).
     static bool AutomaticMode();
@@ -115,19 +124,13 @@ public:
     static QString ServerHost() { return SharedServerHost(); }
 
 private:
+    friend class WindowBackupEvents;
+
     void EndRun();
-    // Writes one ticked table's file: "T.sql", or "T.sql.zst" with the setting "SQL_CompressFiles" on.
-    bool BackupOneTable(int index);
-    // The ticked tables over `jobs` connections; false when a stop request ended the run.
-    bool BackupTablesInParallel(int jobs);
     void ReturnToShownDatabase();
-    void RecordTableFailure(const QString& table, const std::exception& error);
-    void KeepRunHistory(const QString& database, int keep);
+    void RecordTableFailure(const QString& table, const QString& reason);
     void LogFailureSummary();
     int AutomaticDatabaseRun();
-    QStringList TickedTables() const;
-    // Each table's triggers go with it unless the setting "SQL_BackupTriggers" is off.
-    static void SetTriggerOption(TMyDump& dump);
 
     RunLog log_;
     DocumentExport documents_;
@@ -137,8 +140,8 @@ private:
     RunResult lastRun_;
     // The saved logon's database, which "auto" backs up.
     QString logonDatabase_;
-    // The run going on (its snapshot and file names), empty between runs.
-    std::optional<TableBackupRun> run_;
+    // The table backup run going on (run/backup_run.h), null between runs.
+    BackupRun* run_ = nullptr;
 };
 
 }  // namespace dumpvakt

@@ -9,13 +9,16 @@
 #include "database/shared_database.h"
 #include "dump/general_error_report.h"
 #include "dump/script_ending.h"
-#include "dump/script_kind.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "integrity/file_check.h"
+#include "run/checked_script.h"
+#include "run/restore_order_run.h"
 
 #include <QFile>
+
+#include <map>
 
 namespace dumpvakt {
 
@@ -169,38 +172,30 @@ void RestoreSession::RestoreSQL() {
         ticked << i;
         files.push_back(QFile::encodeName(RestoreScriptFile(display_.restoreFolder, display_.tables.at(i))).toStdString());
     }
-    // A view may read a view that comes later: a view script whose statements fail is held back
-    // and run again after the others, round after round while a round brings one back; only the
-    // last round's rejections are reported.
-    std::vector<PlannedScript> pending;
-    bool stop = false;
-    for (const PlannedScript& planned : RestoreOrder(files)) {
-        ++lastRun_.ticked;
-        const TableOutcome outcome =
-            RestoreOneTable(ticked.at(int(planned.index)), files[planned.index], planned.kind == ScriptKind::View);
-        if ((stop = outcome == TableOutcome::Stop)) break;
-        if (outcome == TableOutcome::TryAgainLater) pending.push_back(planned);
-        ++display_.barPosition;
-        Changed(kRestoreBarChanged);
-    }
-    while (!stop && !pending.empty()) {
-        std::vector<PlannedScript> failing;
-        std::vector<std::string> reports;
-        for (const PlannedScript& planned : pending) {
-            const TableOutcome outcome = RestoreOneTable(ticked.at(int(planned.index)), files[planned.index], true);
-            if ((stop = outcome == TableOutcome::Stop)) break;
-            if (outcome != TableOutcome::TryAgainLater) continue;
-            failing.push_back(planned);
-            reports.insert(reports.end(), heldReports_.begin(), heldReports_.end());
-        }
-        if (!stop && failing.size() == pending.size()) {
-            // No view came back this round: these fail, with this round's reports.
-            lastRun_.failedStatements += int(reports.size());
-            for (const std::string& report : reports) ReportGeneralError(report);
-            break;
-        }
-        pending = std::move(failing);
-    }
+    // Table scripts, then the routines file, then view scripts; a failing view script is run again
+    // in rounds, and only its last round's rejections are reported (run/restore_order_run.h).
+    std::map<std::size_t, std::vector<std::string>> heldBack;
+    std::vector<bool> counted(files.size(), false);
+    const bool stop = !RunInRestoreOrder(
+        files,
+        [&](std::size_t index, bool viewTry) {
+            const bool firstTry = !counted[index];
+            if (firstTry) ++lastRun_.ticked;
+            counted[index] = true;
+            const TableOutcome outcome = RestoreOneTable(ticked.at(int(index)), files[index], viewTry);
+            if (outcome == TableOutcome::Stop) return RestoreFileOutcome::Stop;
+            if (firstTry) {
+                ++display_.barPosition;
+                Changed(kRestoreBarChanged);
+            }
+            if (outcome != TableOutcome::TryAgainLater) return RestoreFileOutcome::Next;
+            heldBack[index] = heldReports_;
+            return RestoreFileOutcome::TryAgainLater;
+        },
+        [&](std::size_t index) {
+            lastRun_.failedStatements += int(heldBack[index].size());
+            for (const std::string& report : heldBack[index]) ReportGeneralError(report);
+        });
     if (!stop && ticked.size() < display_.tables.size()) {
         // The bar counts the unticked entries as passed over.
         display_.barPosition += int(display_.tables.size() - ticked.size());
@@ -227,7 +222,9 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
         } quietEnd{quietTry_};
         // The file is checked as verify checks it before its first statement drops the live
         // table; one that cannot be read is left to the runner, which ends the run with its error.
-        const BackupFileCheck check = CheckBackupFileInItsFolder(file);
+        // The run reads the very file that was checked (run/checked_script.h).
+        CheckedScript script = OpenCheckedScript(file);
+        const BackupFileCheck& check = script.check;
         const QString shownFile = QFile::decodeName(file.c_str());
         const auto reportIncomplete = [&] {
             ++lastRun_.incomplete;
@@ -240,7 +237,10 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
             reportIncomplete();
         } else {
             try {
-                tableDump_.RestoreFromFile(file);
+                if (script.source)
+                    tableDump_.RestoreFromSource(*script.source);
+                else
+                    tableDump_.RestoreFromFile(file);
                 tryAgain = viewTry && !heldReports_.empty();
                 if (!tryAgain) ++lastRun_.restored;
             } catch (const IncompleteScriptError&) {

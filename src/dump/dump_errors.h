@@ -4,18 +4,14 @@
 
 #include <stdexcept>
 
+#include "dump/dump_stopped.h"
+
 namespace dumpvakt {
 
 // An error of the dump component itself (not of the server or the file system).
 class DumpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A backup ended by a stop request before it was complete (nothing of it is kept).
-class DumpStopped : public DumpError {
-public:
-    DumpStopped() : DumpError("stopped") {}
 };
 
 }  // namespace dumpvakt

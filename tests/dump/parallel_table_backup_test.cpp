@@ -77,6 +77,9 @@ EngineRun DumpWithJobs(const TestServer& server, const std::string& database, co
             }
             try {
                 std::rethrow_exception(error);
+            } catch (const DumpStopped& stop) {
+                // A stop is an outcome of its own, not an error.
+                result.errors[tables[i]] = stop.what();
             } catch (const std::exception& e) {
                 result.errors[tables[i]] = e.what();
             }

@@ -13,15 +13,12 @@
 // of a table's file removes the other.
 // With --keep-generations N the run's files are also kept as a generation in Historikk/ beside DIR,
 // and the oldest generations beyond N are removed (integrity/backup_history.h).
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
+// The run itself is the one every front end shares (run/backup_run.h); this command only reads its
+// options and prints what the run tells it. One run writes DIR at a time: a second one started
+// while the first holds DIR ends at once with status 1.
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -30,16 +27,12 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_stop_signal.h"
 #include "database/client/mysql_connection.h"
-#include "dump/consistent_snapshot.h"
 #include "dump/dump_name_list.h"
-#include "dump/file_name_component.h"
 #include "dump/my_dump.h"
-#include "dump/dump_header.h"
-#include "dump/name_quoting.h"
-#include "integrity/backup_history.h"
 #include "dump/parallel_table_backup.h"
-#include "integrity/backup_manifest.h"
+#include "integrity/backup_history.h"
 #include "integrity/table_file.h"
+#include "run/backup_run.h"
 
 namespace dumpvakt::cli {
 
@@ -56,7 +49,8 @@ const char* kBackupUsage =
     "DIR/dumpvakt-manifest.tsv, written last, lists the files with their sizes and SHA-256\n"
     "(see \"dumpvakt-cli verify\"). With --zstd the files are TABLE.sql.zst, compressed with zstd;\n"
     "writing one form of a table's file removes the other. Exit status:\n"
-    "0 every table written; 1 usage error, connection or login failed, unknown database; 2 some\n"
+    "0 every table written; 1 usage error, connection or login failed, unknown database, another\n"
+    "run is writing DIR (the second run does nothing); 2 some\n"
     "table failed (also two tables whose file names differ only in letter case) or the run was\n"
     "stopped.\n"
     "Options:\n"
@@ -75,37 +69,66 @@ const char* kBackupUsage =
     "                     Historikk/2026-12-13_021500+0100) and remove the oldest generations of\n"
     "                     the database beyond N; the newest whose run ended with status 0 is always\n"
     "                     kept. 0, like leaving the option out, keeps no history. A generation that\n"
-    "                     cannot be made or removed makes the exit status 2.\n";
+    "                     cannot be made or removed makes the exit status 2; so does one named\n"
+    "                     after this run's start (the clock looks wrong), and the run then\n"
+    "                     removes no generation.\n";
 
 constexpr unsigned kMaxKeptGenerations = 100000;
 
-// Keeps the run as a generation and applies retention; what happened goes to standard error.
-// False when some of it failed.
-bool KeepRunHistory(const std::string& dir, const BackupManifest& manifest, unsigned keep) {
-    const HistoryOutcome outcome = KeepHistory(dir, manifest, keep);
-    const std::string history = HistoryFolderOf(dir);
-    if (!outcome.generation.empty())
-        std::cerr << "history: kept this run as " << history << outcome.generation
-                  << (outcome.copied ? " (copied: the file system takes no hard links here)" : "") << "\n";
-    for (const std::string& name : outcome.removed)
-        std::cerr << "history: removed the old generation " << history << name << "\n";
-    for (const std::string& name : outcome.leftovers)
-        std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
-    for (const std::string& error : outcome.errors) std::cerr << "dumpvakt-cli backup: history: " << error << "\n";
-    return outcome.errors.empty();
-}
+// The run's events as this command's lines on standard error.
+class CliBackupEvents : public BackupRunEvents {
+public:
+    explicit CliBackupEvents(const StopSignal& signals) : signals_(signals) {}
 
-// The table as one identifier for the dump's table list: plain when it needs no quotes, otherwise
-// in backticks (so a dot or a quote in the name stays part of it).
-std::string ListedName(const std::string& table) {
-    if (!NameNeedsQuoting(table) && !IsQuotedName(table)) return table;
-    std::string quoted = "`";
-    for (char c : table) {
-        if (c == '`') quoted += '`';
-        quoted += c;
+    void FolderBusy(const std::string& folder, long pid) override {
+        std::cerr << "dumpvakt-cli backup: another run is writing " << folder << " (pid "
+                  << (pid > 0 ? std::to_string(pid) : std::string("unknown")) << ")\n";
     }
-    return quoted + "`";
-}
+    void NonTransactionalTables(const std::vector<std::string>& tables) override {
+        std::string without;
+        for (const std::string& t : tables) without += (without.empty() ? "" : ", ") + t;
+        Note("tables without transactions, not read from the snapshot: " + without);
+    }
+    void FallbackToOneConnection(int jobs, const std::string& reason) override {
+        Note("cannot line up " + std::to_string(jobs) + " connections on one snapshot (" + reason +
+             "); reading over one connection");
+    }
+    void Note(const std::string& line) override { std::cerr << "backup: " << line << "\n"; }
+    void TableWritten(const std::string& table, const std::string& path) override {
+        std::cerr << "backup " << table << " -> " << path << "\n";
+    }
+    void TableFailed(const std::string& table, const std::string& reason) override {
+        std::cerr << "backup " << table << " FAILED: " << reason << "\n";
+    }
+    void TableStopped(const std::string& table) override { std::cerr << "backup " << table << " stopped\n"; }
+    bool MayGoOn(bool) override { return signals_.Received() == 0; }
+    void TablesReadInRanges(int connections, int tables) override {
+        Note("tables read in key ranges over " + std::to_string(connections) + " connections: " + std::to_string(tables));
+    }
+    void SnapshotEndFailed(const std::string& reason) override { Note("ending the snapshot: " + reason); }
+    void Stopped(int written, int chosen) override {
+        std::cerr << "dumpvakt-cli backup: stopped; " << written << " of " << chosen << " tables written\n";
+    }
+    void ManifestFailed(const std::string& reason) override {
+        std::cerr << "dumpvakt-cli backup: cannot write the manifest: " << reason << "\n";
+    }
+    void ClockLooksWrong(const std::string& newer) override {
+        std::cerr << "dumpvakt-cli backup: history: the clock looks wrong: " << newer << " is newer than this run\n";
+    }
+    void History(const std::string& history, const HistoryOutcome& outcome) override {
+        if (!outcome.generation.empty())
+            std::cerr << "history: kept this run as " << history << outcome.generation
+                      << (outcome.copied ? " (copied: the file system takes no hard links here)" : "") << "\n";
+        for (const std::string& name : outcome.removed)
+            std::cerr << "history: removed the old generation " << history << name << "\n";
+        for (const std::string& name : outcome.leftovers)
+            std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
+        for (const std::string& error : outcome.errors) std::cerr << "dumpvakt-cli backup: history: " << error << "\n";
+    }
+
+private:
+    const StopSignal& signals_;
+};
 
 int Fail(const std::string& message) {
     std::cerr << "dumpvakt-cli backup: " << message << "\n";
@@ -169,112 +192,35 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     std::error_code error;
     std::filesystem::create_directories(dir, error);
     if (error) return Fail("cannot create the folder " + dir + ": " + error.message());
-    if (dir.back() != '/') dir += '/';
 
     TMyDump dump;
     dump.Options.CompleteInsert = true;
     if (!skipTriggers) dump.Objects.Include(doTriggers);
     dump.SetConnection(&connection);
-    int failed = 0;
-    RunFileNames fileNames(dir);
-    auto note = [](const std::string& line) { std::cerr << "backup: " << line << "\n"; };
-    const std::string manifestPath = dir + kManifestFileName;
-    if (std::remove(manifestPath.c_str()) != 0 && errno != ENOENT)
-        return Fail("cannot remove the old " + manifestPath + ": " + std::strerror(errno));
-    BackupManifest manifest;
-    manifest.database = connectionArguments.database;
-    manifest.server = connectionArguments.host + ":" + std::to_string(connectionArguments.port);
-    manifest.programVersion = kDumpProgramVersion;
-    ParallelTableBackup::Settings settings;
-    settings.jobs = jobs;
-    auto open = connection.ConnectionsLikeThis();
-    std::optional<ParallelTableBackup> run;
+    BackupRunRequest request;
+    request.folder = dir;
+    request.database = connectionArguments.database;
+    // The server as the manifest names it: host:port over TCP, the local socket otherwise.
+    request.server = connectionArguments.tcp ? connectionArguments.host + ":" + std::to_string(connectionArguments.port)
+                     : connectionArguments.socket.empty() ? std::string("localhost")
+                                                          : "localhost:" + connectionArguments.socket;
+    for (const std::string& t : tables) request.tables.push_back({t, true});
+    request.form = form;
+    request.jobs = jobs;
+    request.keepGenerations = keepGenerations;
+    StopSignal signals;
+    CliBackupEvents events(signals);
+    BackupRun run(connection, connection.ConnectionsLikeThis(), dump, std::move(request), events);
+    BackupRunResult result;
     try {
-        manifest.serverVersion = connection.ServerVersion();
-        manifest.snapshotStart = IsoLocalTime(std::time(nullptr));
-        run.emplace(connection, open, settings, note);
-        if (!run->FallbackReason().empty())
-            note("cannot line up " + std::to_string(jobs) + " connections on one snapshot (" + run->FallbackReason() +
-                 "); reading over one connection");
-        std::string without;
-        for (const std::string& t : ConsistentSnapshot::NonTransactionalTables(connection, tables))
-            without += (without.empty() ? "" : ", ") + t;
-        if (!without.empty()) note("tables without transactions, not read from the snapshot: " + without);
-    } catch (const DatabaseError& e) {
+        result = run.Run();
+    } catch (const std::exception& e) {
+        // The folder could not be locked or the snapshot not started: nothing was written.
         return Fail(e.what());
     }
-    // The file names are claimed first, in list order; a refused table is not read at all.
-    std::vector<std::string> runTables, runFiles, runFileNames;
-    for (const std::string& table : tables) {
-        const std::string fileName = TableFileName(FileNameComponent(table), form);
-        const std::string refused = fileNames.Claim(fileName, table);
-        if (!refused.empty()) {
-            ++failed;
-            std::cerr << "backup " << table << " FAILED: " << refused << "\n";
-            continue;
-        }
-        runTables.push_back(table);
-        runFileNames.push_back(fileName);
-        runFiles.push_back(dir + fileName);
-    }
-    // Filled on the worker threads, each entry by the one that wrote its table; read here once the
-    // table is reported done.
-    std::vector<std::optional<ManifestEntry>> written(runTables.size());
-    bool stopped = false;
-    {
-        StopSignal signals;
-        const bool whole = run->Run(
-            dump, runTables,
-            [&](TMyDump& worker, std::size_t i) {
-                worker.TableNames.Clear();
-                worker.TableNames.Add(ListedName(runTables[i]));
-                const WrittenTableFile file = WriteTableFile(worker, runFiles[i], form);
-                written[i] = ManifestEntry{runFileNames[i], runTables[i], worker.RowsWritten(), file.bytes, file.sha256};
-                if (!file.otherFormLeft.empty()) throw std::runtime_error(file.otherFormLeft);
-            },
-            [&](std::size_t i, std::exception_ptr error) {
-                if (!error) {
-                    std::cerr << "backup " << runTables[i] << " -> " << runFiles[i] << "\n";
-                    return;
-                }
-                try {
-                    std::rethrow_exception(error);
-                } catch (const DumpStopped&) {
-                    std::cerr << "backup " << runTables[i] << " stopped\n";
-                } catch (const std::exception& e) {
-                    ++failed;
-                    std::cerr << "backup " << runTables[i] << " FAILED: " << e.what() << "\n";
-                }
-            },
-            [&signals] { return signals.Received() == 0; });
-        stopped = !whole;
-    }
-    for (auto& entry : written)
-        if (entry) manifest.entries.push_back(std::move(*entry));
-    if (run->TablesReadInRanges() > 0)
-        note("tables read in key ranges over " + std::to_string(run->Connections()) +
-             " connections: " + std::to_string(run->TablesReadInRanges()));
-    try {
-        run->Finish();
-    } catch (const std::exception& e) {
-        note(std::string("ending the snapshot: ") + e.what());
-    }
-    if (stopped)
-        std::cerr << "dumpvakt-cli backup: stopped; " << manifest.entries.size() << " of " << tables.size()
-                  << " tables written\n";
-    if (failed) std::cerr << "dumpvakt-cli backup: " << failed << " of " << tables.size() << " tables failed\n";
-    manifest.status = failed || stopped ? kExitPartial : kExitSuccess;
-    manifest.runEnd = IsoLocalTime(std::time(nullptr));
-    try {
-        manifest.WriteInto(dir);
-    } catch (const std::exception& e) {
-        std::cerr << "dumpvakt-cli backup: cannot write the manifest: " << e.what() << "\n";
-        return kExitPartial;
-    }
-    // The manifest is in place: the run's files can now be kept as a generation. A failure there
-    // leaves DIR as it is and makes the status 2.
-    if (keepGenerations > 0 && !KeepRunHistory(dir, manifest, keepGenerations)) return kExitPartial;
-    return manifest.status;
+    if (result.failed)
+        std::cerr << "dumpvakt-cli backup: " << result.failed << " of " << tables.size() << " tables failed\n";
+    return result.Status();
 }
 
 }  // namespace dumpvakt::cli

@@ -1,8 +1,9 @@
 // dumpvakt-cli restore: runs SQL script files against a database with the script runner, one after
 // the other over one connection. Every file is checked for reading before any statement runs,
 // without reading from it (a pipe keeps its first byte, a named pipe is not opened before its
-// turn). "-" is standard input. Regular files run table files first, then view files (a view file
-// that fails is tried again after the others, for views on views); pipes keep their place. At its
+// turn). "-" is standard input. Regular files run table files first, then the routines file
+// (@routines.sql), then view files (a view file that fails is tried again after the others, for
+// views on views; run/restore_order_run.h); pipes keep their place. At its
 // turn a regular file is checked as verify checks it (against its folder's manifest when that
 // lists it, for its end always): a damaged or incomplete file is not run at all, since its first
 // statements drop the live table, and the next file still runs. A pipe can be read only once: its
@@ -21,6 +22,7 @@
 #include <atomic>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,8 +36,10 @@
 #include "dump/my_dump.h"
 #include "dump/parallel_restore.h"
 #include "dump/script_ending.h"
-#include "dump/script_kind.h"
 #include "dump/script_source.h"
+#include "run/checked_script.h"
+#include "run/restore_order_run.h"
+#include "run/table_file_forms.h"
 
 namespace dumpvakt::cli {
 
@@ -48,13 +52,17 @@ const char* kRestoreUsage =
     "                            [--net-timeout SECONDS] [--jobs N] FILE.sql...\n"
     "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
     "prompt then reads the terminal). Pipes and process substitutions are read once, front to back.\n"
-    "Regular files that make tables run before those that make views; a view file that fails is\n"
-    "tried again after the others. A regular file is checked as verify checks it before it runs:\n"
-    "when its folder's dumpvakt-manifest.tsv lists it, its size and SHA-256 must be as listed,\n"
+    "Regular files that make tables run before those that make views, and a routines file\n"
+    "(@routines.sql) between them; a view file that fails is tried again after the others. A\n"
+    "regular file is checked as verify checks it before it runs: when its folder's\n"
+    "dumpvakt-manifest.tsv lists it, its size and SHA-256 must be as listed,\n"
     "and a dump file (ours, mariadb-dump's or mysqldump's) must have its last line. A damaged or\n"
     "incomplete file is not run at all; a pipe is read once and reported at its end.\n"
     "A file compressed with zstd (TABLE.sql.zst) is recognised by its first bytes and decoded as\n"
     "it is read; a regular one is decoded through first, and a damaged or cut one is not run.\n"
+    "Given both forms of one table's file from one folder (TABLE.sql and TABLE.sql.zst), only the\n"
+    "one its folder's manifest lists runs (without one: the one written later); the other is\n"
+    "reported as skipped.\n"
     "A failing statement is reported with its file, its first line and the server's message, and\n"
     "the run goes on with the next statement. A stop signal (Ctrl-C, SIGTERM) ends the run after\n"
     "the statements under way; the file it was in counts as stopped.\n"
@@ -167,40 +175,27 @@ public:
         if (parallel_) parallel_->BreakExec();
     }
 
-    // Runs the files in restore order; the exit status.
+    // Runs the files in restore order (run/restore_order_run.h); the exit status.
     int Run(const std::vector<std::string>& files) {
-        // A view may read a view that comes later: a view file whose statements fail is held
-        // back and tried again after the others, round after round while a round brings one back.
-        std::vector<PlannedScript> pending;
-        for (const PlannedScript& planned : RestoreOrder(files)) {
-            FileResult result = RunFile(files[planned.index], planned.kind == ScriptKind::View);
-            if (planned.kind == ScriptKind::View && result.outcome == Outcome::StatementsFailed) {
-                pending.push_back(planned);
-                continue;
-            }
-            if (!Account(result)) return Summary(files.size(), kExitFailure);
-            if (stopped_) return Summary(files.size(), kExitPartial);
-        }
-        while (!pending.empty() && !stopped_) {
-            std::vector<PlannedScript> failing;
-            std::vector<FileResult> failures;
-            for (const PlannedScript& planned : pending) {
-                FileResult result = RunFile(files[planned.index], true);
-                if (result.outcome == Outcome::StatementsFailed) {
-                    failing.push_back(planned);
-                    failures.push_back(std::move(result));
-                } else if (!Account(result)) {
-                    return Summary(files.size(), kExitFailure);
+        std::map<std::size_t, FileResult> heldBack;  // view files failing this round
+        bool noConnection = false;
+        RunInRestoreOrder(
+            files,
+            [&](std::size_t index, bool viewTry) {
+                FileResult result = RunFile(files[index], viewTry);
+                if (viewTry && result.outcome == Outcome::StatementsFailed) {
+                    heldBack[index] = std::move(result);
+                    return RestoreFileOutcome::TryAgainLater;
                 }
-            }
-            if (failing.size() == pending.size()) {
-                // No view came back this round: these fail, with their last try's reports.
-                for (const FileResult& result : failures) Account(result);
-                break;
-            }
-            pending = std::move(failing);
-        }
-        return Summary(files.size(), failedFiles_ > 0 ? kExitPartial : kExitSuccess);
+                if (!Account(result)) {
+                    noConnection = true;
+                    return RestoreFileOutcome::Stop;
+                }
+                return stopped_ ? RestoreFileOutcome::Stop : RestoreFileOutcome::Next;
+            },
+            [&](std::size_t index) { Account(heldBack[index]); });
+        if (noConnection) return Summary(files.size(), kExitFailure);
+        return Summary(files.size(), failedFiles_ > 0 || stopped_ ? kExitPartial : kExitSuccess);
     }
 
 private:
@@ -235,9 +230,12 @@ private:
 
     Outcome RunCurrent(const std::string& file) {
         const std::string& name = current_.name;
+        std::unique_ptr<FileScriptSource> checked;
         if (CheckedAhead(file)) {
             // Unreadable files are left to the runner, which ends them with the system's message.
-            const BackupFileCheck check = CheckBackupFileInItsFolder(file);
+            // The run reads the very file that was checked (run/checked_script.h).
+            CheckedScript script = OpenCheckedScript(file);
+            const BackupFileCheck& check = script.check;
             if (check.state == BackupFileState::Damaged) {
                 std::cerr << "restore " << name << " DAMAGED: " << check.reason << "\n";
                 return Outcome::Damaged;
@@ -246,6 +244,7 @@ private:
                 std::cerr << "restore " << name << " INCOMPLETE: " << check.reason << "\n";
                 return Outcome::Incomplete;
             }
+            checked = std::move(script.source);
         }
         try {
             if (reconnect_) {
@@ -254,7 +253,7 @@ private:
                 reconnect_ = false;
             }
             if (stopRequested_) throw Interruption();
-            std::unique_ptr<FileScriptSource> source = OpenScript(file);
+            std::unique_ptr<FileScriptSource> source = checked ? std::move(checked) : OpenScript(file);
             if (parallel_) parallel_->RestoreFromSource(*source);
             else dump_.RestoreFromSource(*source);
             if (stopRequested_) throw Interruption();
@@ -363,6 +362,11 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
             return Fail("cannot read " + std::string(e.what()));
         }
     }
+
+    // Both forms of one table's file: only one runs (run/table_file_forms.h).
+    for (const SkippedTableFileForm& s : DropOtherTableFileForms(files))
+        std::cerr << "restore " << s.skipped << " SKIPPED: " << s.chosen << " is the same table's file and runs ("
+                  << (s.listed ? "its folder's manifest lists it" : "it was written later") << ")\n";
 
     std::string password;
     try {

@@ -1,0 +1,25 @@
+// The settings one table backup run of the backup window or "auto" reads, in one typed place,
+// read once when the run starts ("Avslutt" during the run makes the settings read empty):
+//
+//   "SQL_CompressFiles"    off: each file is the table's ".sql"; on: its ".sql.zst"
+//   "SQL_BackupTriggers"   on unless it says no: each table's triggers go with it
+//   "SQL_Jobs"             connections the unattended run reads over, 1 to 16 (anything else: 1)
+//   "SQL_KeepGenerations"  see backup_settings.h
+//   "SQL_AutoAllDatabases" the unattended run of an administrator backs up every database
+#pragma once
+
+#include "integrity/table_file.h"
+
+namespace dumpvakt {
+
+struct BackupRunSettings {
+    TableFileForm form = TableFileForm::Plain;
+    bool triggers = true;
+    int jobs = 1;
+    int keepGenerations = 0;
+    bool allDatabases = false;
+};
+
+BackupRunSettings ReadBackupRunSettings();
+
+}  // namespace dumpvakt

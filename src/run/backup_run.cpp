@@ -1,0 +1,320 @@
+#include "run/backup_run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "dump/dump_header.h"
+#include "dump/dump_stopped.h"
+#include "dump/name_quoting.h"
+#include "integrity/backup_history.h"
+#include "integrity/generation_name.h"
+#include "run/backup_folder_lock.h"
+
+namespace dumpvakt {
+
+int BackupRunResult::Status() const {
+    if (folderBusy) return 1;
+    const bool whole = !stopped && failed == 0 && written == chosen && !manifestFailed && !historyFailed;
+    return whole ? 0 : 2;
+}
+
+std::string ListedTableName(const std::string& table) {
+    if (!NameNeedsQuoting(table) && !IsQuotedName(table)) return table;
+    std::string quoted = "`";
+    for (char c : table) {
+        if (c == '`') quoted += '`';
+        quoted += c;
+    }
+    return quoted + '`';
+}
+
+namespace {
+std::string WithSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    return folder;
+}
+}  // namespace
+
+BackupRun::BackupRun(DumpConnection& connection, ParallelTableBackup::OpenConnection open, TMyDump& dump,
+                     BackupRunRequest request, BackupRunEvents& events)
+    : connection_(connection),
+      open_(std::move(open)),
+      dump_(dump),
+      request_(std::move(request)),
+      events_(events),
+      folder_(WithSlash(request_.folder)),
+      fileNames_(request_.folder) {}
+
+BackupRun::~BackupRun() = default;
+
+BackupRunResult BackupRun::Run() {
+    result_ = BackupRunResult{};
+    std::optional<BackupFolderLock::Busy> busy;
+    const BackupFolderLock lock = BackupFolderLock::TryTake(request_.folder, busy);
+    if (busy) {
+        result_.folderBusy = true;
+        events_.FolderBusy(request_.folder, busy->pid);
+        return result_;
+    }
+    events_.Started();
+    manifest_ = BackupManifest{};
+    manifest_.database = request_.database;
+    manifest_.server = request_.server;
+    manifest_.programVersion = kDumpProgramVersion;
+    manifest_.snapshotStart = IsoLocalTime(std::time(nullptr));
+    manifest_.serverVersion = connection_.ServerVersion();
+    if (request_.onCallerThread && request_.jobs <= 1)
+        RunOnCallerThread();
+    else
+        RunOverConnections();
+    if (result_.stopped) {
+        int chosen = 0;
+        for (const auto& t : request_.tables) chosen += t.chosen ? 1 : 0;
+        events_.Stopped(result_.written, chosen);
+    }
+    // A run that started no file leaves the folder's manifest as it was: it still vouches for the
+    // files, which are those it names.
+    if (oldManifestRemoved_) WriteManifest();
+    KeepHistory();
+    return result_;
+}
+
+BackupRun::Claimed BackupRun::Claim(const std::string& table) {
+    Claimed claimed{table, TableFileName(FileNameComponent(table), request_.form), {}};
+    claimed.path = folder_ + claimed.fileName;
+    const std::string refused = fileNames_.Claim(claimed.fileName, table);
+    if (!refused.empty()) throw std::runtime_error(refused);
+    if (!oldManifestRemoved_) {
+        const std::string manifest = folder_ + kManifestFileName;
+        if (std::remove(manifest.c_str()) != 0 && errno != ENOENT)
+            throw std::system_error(errno, std::generic_category(), "cannot remove " + manifest);
+        oldManifestRemoved_ = true;
+    }
+    return claimed;
+}
+
+void BackupRun::Failed(const std::string& table, const std::string& reason) {
+    ++result_.failed;
+    result_.failedTables.push_back(table);
+    events_.TableFailed(table, reason);
+}
+
+void BackupRun::RunOnCallerThread() {
+    snapshot_.emplace(connection_, [this](const std::string& line) { events_.Note(line); });
+    std::vector<std::string> chosen;
+    for (const auto& t : request_.tables)
+        if (t.chosen) chosen.push_back(t.name);
+    const std::vector<std::string> without = ConsistentSnapshot::NonTransactionalTables(connection_, chosen);
+    if (!without.empty()) events_.NonTransactionalTables(without);
+    for (const auto& entry : request_.tables) {
+        if (!entry.chosen) {
+            events_.TableSkipped(entry.name);
+            continue;
+        }
+        ++result_.chosen;
+        if (!events_.BeforeTable(entry.name)) {
+            result_.stopped = true;
+            break;
+        }
+        const std::string& table = entry.name;
+        events_.TableStarted(table, folder_ + TableFileName(FileNameComponent(table), request_.form));
+        try {
+            const Claimed claimed = Claim(table);
+            if (snapshot_) snapshot_->BeforeTable(table);
+            struct AfterTable {
+                std::optional<ConsistentSnapshot>& snapshot;
+                ~AfterTable() {
+                    if (snapshot) snapshot->AfterTable();
+                }
+            } after{snapshot_};
+            dump_.TableNames.Clear();
+            dump_.TableNames.Add(ListedTableName(table));
+            const WrittenTableFile file = WriteTableFile(dump_, claimed.path, request_.form);
+            manifest_.entries.push_back({claimed.fileName, table, dump_.RowsWritten(), file.bytes, file.sha256});
+            ++result_.written;
+            events_.TableWritten(table, claimed.path);
+            if (!file.otherFormLeft.empty()) Failed(table, file.otherFormLeft);
+        } catch (const DumpStopped&) {
+            events_.TableStopped(table);
+        } catch (const std::exception& e) {
+            Failed(table, e.what());
+        }
+        events_.TableEnded(table);
+        if (!events_.MayGoOn(true)) {
+            result_.stopped = true;
+            break;
+        }
+    }
+    EndSnapshot();
+}
+
+void BackupRun::EndSnapshot() {
+    if (!snapshot_) return;
+    try {
+        snapshot_->Finish();
+    } catch (const std::exception& e) {
+        events_.SnapshotEndFailed(e.what());
+    }
+}
+
+void BackupRun::RunOverConnections() {
+    ParallelTableBackup::Settings settings;
+    settings.jobs = request_.jobs;
+    // With readers of its own the caller's connection stays free for the events let through
+    // during the run; when not even one more can be had, the run reads over the caller's alone
+    // and lets no event through.
+    std::unique_ptr<DumpConnection> own;
+    std::string openFailure;
+    if (request_.ownReaders) {
+        try {
+            own = open_();
+        } catch (const std::exception& e) {
+            openFailure = e.what();
+            settings.jobs = 1;
+        }
+    }
+    ParallelTableBackup backup(own ? *own : connection_, open_, settings,
+                               [this](const std::string& line) { events_.Note(line); });
+    const std::string fallback = openFailure.empty() ? backup.FallbackReason() : openFailure;
+    if (!fallback.empty()) events_.FallbackToOneConnection(request_.jobs, fallback);
+    std::vector<std::string> chosenNames;
+    for (const auto& t : request_.tables)
+        if (t.chosen) chosenNames.push_back(t.name);
+    const std::vector<std::string> without = ConsistentSnapshot::NonTransactionalTables(connection_, chosenNames);
+    if (!without.empty()) events_.NonTransactionalTables(without);
+
+    // The file names are claimed and the tables reported in list order first; the connections
+    // then take the tables in that order.
+    std::vector<Claimed> claimed;
+    std::vector<std::string> names;
+    for (const auto& entry : request_.tables) {
+        if (!entry.chosen) {
+            events_.TableSkipped(entry.name);
+            continue;
+        }
+        ++result_.chosen;
+        events_.TableStarted(entry.name, folder_ + TableFileName(FileNameComponent(entry.name), request_.form));
+        try {
+            claimed.push_back(Claim(entry.name));
+            names.push_back(entry.name);
+        } catch (const std::exception& e) {
+            Failed(entry.name, e.what());
+            events_.TableEnded(entry.name);
+        }
+    }
+    // Each filled on the worker thread that wrote the table, read here once it is reported done.
+    std::vector<WrittenTableFile> written(claimed.size());
+    std::vector<unsigned long long> rows(claimed.size(), 0);
+    const bool whole = backup.Run(
+        dump_, names,
+        [&](TMyDump& worker, std::size_t i) {
+            worker.TableNames.Clear();
+            worker.TableNames.Add(ListedTableName(claimed[i].table));
+            written[i] = WriteTableFile(worker, claimed[i].path, request_.form);
+            rows[i] = worker.RowsWritten();
+        },
+        [&](std::size_t i, std::exception_ptr error) {
+            const Claimed& c = claimed[i];
+            struct Ended {
+                BackupRunEvents& events;
+                const std::string& table;
+                ~Ended() { events.TableEnded(table); }
+            } ended{events_, c.table};
+            if (!error) {
+                manifest_.entries.push_back({c.fileName, c.table, rows[i], written[i].bytes, written[i].sha256});
+                ++result_.written;
+                events_.TableWritten(c.table, c.path);
+                if (!written[i].otherFormLeft.empty()) Failed(c.table, written[i].otherFormLeft);
+                return;
+            }
+            try {
+                std::rethrow_exception(error);
+            } catch (const DumpStopped&) {
+                events_.TableStopped(c.table);
+            } catch (const std::exception& e) {
+                Failed(c.table, e.what());
+            }
+        },
+        [this, &own] { return events_.MayGoOn(own != nullptr); });
+    result_.stopped = !whole;
+    if (backup.TablesReadInRanges() > 0) events_.TablesReadInRanges(backup.Connections(), backup.TablesReadInRanges());
+    try {
+        backup.Finish();
+    } catch (const std::exception& e) {
+        events_.SnapshotEndFailed(e.what());
+    }
+}
+
+void BackupRun::WriteManifest() {
+    manifest_.status = result_.Status();
+    manifest_.runEnd = IsoLocalTime(std::time(nullptr));
+    try {
+        manifest_.WriteInto(folder_);
+        result_.manifestWritten = true;
+    } catch (const std::exception& e) {
+        result_.manifestFailed = true;
+        events_.ManifestFailed(e.what());
+    }
+}
+
+namespace {
+
+// The newest generation of `database` in `history` named after the second of `key`, as its name;
+// empty when none is. Only folders that hold a manifest of the database count, as retention counts them.
+std::string NewerGeneration(const std::string& history, const std::string& database, const GenerationKey& key) {
+    std::string newest;
+    std::optional<GenerationKey> newestKey;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(history, error)) {
+        const std::string name = entry.path().filename();
+        const auto nameKey = ParseGenerationName(name);
+        // Runs of the same second ("-2", "-3") are not later runs.
+        if (!nameKey || nameKey->utcSeconds <= key.utcSeconds || (newestKey && !(*newestKey < *nameKey))) continue;
+        if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
+        std::ifstream file(entry.path() / kManifestFileName, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const auto manifest = BackupManifest::Parse(text);
+        if (!manifest || manifest->database != database) continue;
+        newest = name;
+        newestKey = nameKey;
+    }
+    return newest;
+}
+
+}  // namespace
+
+void BackupRun::KeepHistory() {
+    if (request_.keepGenerations == 0) return;
+    // Without a manifest of this run only retention runs.
+    BackupManifest nothingKept;
+    nothingKept.database = request_.database;
+    const bool makesGeneration = result_.manifestWritten && !manifest_.entries.empty();
+    unsigned keep = request_.keepGenerations;
+    // A clock set back (or one run dated years ahead) would make this run's generation the oldest,
+    // and retention would remove it at once: then this run removes no generation at all.
+    const std::string history = HistoryFolderOf(folder_);
+    const auto name = GenerationNameOf(manifest_.snapshotStart);
+    const auto key = name ? ParseGenerationName(*name) : std::nullopt;
+    if (makesGeneration && key) {
+        const std::string newer = NewerGeneration(history, request_.database, *key);
+        if (!newer.empty()) {
+            result_.historyFailed = true;
+            keep = std::numeric_limits<unsigned>::max();
+            events_.ClockLooksWrong(history + newer);
+        }
+    }
+    const HistoryOutcome outcome = dumpvakt::KeepHistory(folder_, makesGeneration ? manifest_ : nothingKept, keep);
+    if (!outcome.errors.empty()) result_.historyFailed = true;
+    events_.History(history, outcome);
+}
+
+}  // namespace dumpvakt
