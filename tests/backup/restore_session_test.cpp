@@ -228,7 +228,7 @@ TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
     EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
 }
 
-// A script that its folder's manifest lists and that is gone by its turn is damaged ("skadd fil"),
+// A script that its folder's manifest lists and that is gone by its turn is damaged ("Skadd fil"),
 // not a file that cannot be read: the run goes on with the next script, and the automatic run
 // ends with status 2.
 TEST_F(RestoreTest, AListedScriptThatIsGoneIsDamagedAndTheRunGoesOn) {
