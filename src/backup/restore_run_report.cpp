@@ -31,6 +31,17 @@ QString ManifestMismatch(const std::string& reason) {
     return QString();
 }
 
+// Why a folder's manifest cannot be read, in the words shown to a person; an unknown reason as it is.
+QString UnreadableManifest(const std::string& reason) {
+    const QString text = QString::fromUtf8(reason.c_str());
+    static const QRegularExpression notManifest(QStringLiteral("^(.*) is not a manifest$"));
+    if (const auto m = notManifest.match(text); m.hasMatch()) return m.captured(1) + QStringLiteral(" er ikkje eit manifest");
+    static const QRegularExpression cannotRead(QStringLiteral("^cannot read (.*): (.*)$"));
+    if (const auto m = cannotRead.match(text); m.hasMatch())
+        return QStringLiteral("kan ikkje lese ") + m.captured(1) + QStringLiteral(": ") + m.captured(2);
+    return text;
+}
+
 // What an incomplete file lacks, in the words shown to a person; an unknown reason as it is.
 QString MissingEnd(const std::string& reason) {
     if (reason == "the file is empty") return QStringLiteral("fila er tom");
@@ -59,7 +70,7 @@ QString DamagedFileText(const QString& file, const std::string& reason) {
     if (mismatch.isEmpty())
         // Nothing can vouch for the folder's files without a readable manifest.
         return QStringLiteral("Skadd fil: ") + file + QStringLiteral(" kan ikkje kontrollerast, for manifestet i mappa kan ikkje lesast (") +
-               QString::fromUtf8(reason.c_str()) + QStringLiteral(").") + kNotRun +
+               UnreadableManifest(reason) + QStringLiteral(").") + kNotRun +
                QStringLiteral(" Flytt manifestet bort om du vil køyre filene likevel.");
     return QStringLiteral("Skadd fil: ") + file + QStringLiteral(" stemmer ikkje med manifestet (") + mismatch +
            QStringLiteral(").") + kNotRun + kHistoryHint;
@@ -100,7 +111,7 @@ void RestoreRunReport::Restored(const QString& file, int rejected) {
 void RestoreRunReport::Damaged(const QString& file, const std::string& reason) {
     const QString mismatch = ManifestMismatch(reason);
     Record({file, Outcome::Damaged, 0,
-            mismatch.isEmpty() ? QStringLiteral("manifestet kan ikkje lesast: ") + QString::fromUtf8(reason.c_str()) : mismatch,
+            mismatch.isEmpty() ? QStringLiteral("manifestet kan ikkje lesast: ") + UnreadableManifest(reason) : mismatch,
             DamagedFileText(file, reason)});
 }
 

@@ -306,6 +306,35 @@ TEST_F(RestoreTest, IncompleteScriptsAreNotRunAndViewsComeAfterTheirTables) {
     EXPECT_EQ(ProgramExitCode(), 2);
 }
 
+// A manifest that is there but damaged vouches for none of its folder's files: every one is
+// refused, in one message that says what to do, and no live table is dropped.
+TEST_F(RestoreTest, ADamagedManifestRefusesEveryFileInOneMessage) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_badmanifest");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE a (id INT)");
+    c.Execute("INSERT INTO a VALUES (42)");
+    const QString folder = Folder("badmanifest/Backup_SQL");
+    for (const char* t : {"a", "b"}) WriteText(folder + t + ".sql", QByteArray("DROP TABLE IF EXISTS ") + t + ";\n");
+    const QString manifest = folder + QString::fromLatin1(kManifestFileName);
+    WriteText(manifest, "\x89PNG halvt skriven\n");
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    session_.RestoreDatabaseClick();
+
+    const auto refusal = [&](const char* t) {
+        return "Skadd fil: " + folder + t + ".sql kan ikkje kontrollerast, for manifestet i mappa kan ikkje lesast (" + manifest +
+               " er ikkje eit manifest). Fila er ikkje køyrd. Flytt manifestet bort om du vil køyre filene likevel.";
+    };
+    EXPECT_EQ(said_.messages, QStringList{refusal("a") + "\n\n" + refusal("b")});
+    EXPECT_EQ(Tables(c), QStringList{"a"});
+    EXPECT_EQ(session_.LastRun().damaged, 2);
+    EXPECT_EQ(RestoreLog().last(), "Gjenoppretting: databasen " + QString::fromStdString(db.name()) +
+                                       " ferdig: 0 av 2 filer køyrde, 2 skadde, 0 ufullstendige, 0 setningar avvist");
+}
+
 // A person's run asks first, naming what it replaces; "Nei" leaves the live tables as they are,
 // "Ja" runs, and the program log holds the run. The live rows changed after the backup are what
 // a wrong "Ja" would lose.
