@@ -143,7 +143,15 @@ void RestoreSession::EndRun() {
     Changed(kRestoreBarChanged | kRestoreButtonChanged);
 }
 
-void RestoreSession::RestoreSQL() {
+bool RestoreSession::ConfirmRun() const {
+    if (CurrentReporter().Unattended()) return true;
+    const int ticked = int(display_.ticks.mid(0, display_.tables.size()).count(true));
+    if (ticked == 0) return true;
+    return CurrentReporter().AskYesNo(
+        RestoreTablesQuestion(ticked, SharedDatabaseName(), SharedServerHost(), display_.restoreFolder), false);
+}
+
+void RestoreSession::RestoreSQL(bool askFirst) {
     restoreStopped_ = false;
     lastRun_ = RunResult{};
     display_.restoreCaption = kStopRestoreCaption;
@@ -162,7 +170,18 @@ void RestoreSession::RestoreSQL() {
             return;
         }
     }
+    if (askFirst && !ConfirmRun()) {
+        EndRun();
+        return;
+    }
     lastRun_.started = true;
+    // Every run is recorded in the program log; the record finishes itself if the runner's error
+    // ends the run.
+    RestoreRunReport report(SharedDatabaseName(), display_.restoreFolder);
+    struct ReportInUse {
+        RestoreRunReport*& slot;
+        ~ReportInUse() { slot = nullptr; }
+    } reportInUse{runReport_ = &report};
 
     tableDump_.SetConnection(SharedConnection());
     QList<int> ticked;
@@ -203,6 +222,7 @@ void RestoreSession::RestoreSQL() {
     }
     lastRun_.stopped = stop;
     EndRun();
+    report.Finish(stop);
 }
 
 RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const std::string& file, bool viewTry) {
@@ -226,16 +246,17 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
         CheckedScript script = OpenCheckedScript(file);
         const BackupFileCheck& check = script.check;
         const QString shownFile = QFile::decodeName(file.c_str());
-        const auto reportIncomplete = [&] {
+        const auto reportIncomplete = [&](const std::string& reason) {
             ++lastRun_.incomplete;
-            CurrentReporter().ShowMessage(QStringLiteral("ufullstendig fil: ") + shownFile);
+            if (runReport_) runReport_->Incomplete(shownFile, reason);
         };
         if (check.state == BackupFileState::Damaged) {
             ++lastRun_.damaged;
-            CurrentReporter().ShowMessage(QStringLiteral("skadd fil: ") + shownFile + u'\n' + QString::fromStdString(check.reason));
+            if (runReport_) runReport_->Damaged(shownFile, check.reason);
         } else if (check.state == BackupFileState::Incomplete) {
-            reportIncomplete();
+            reportIncomplete(check.reason);
         } else {
+            const int rejectedBefore = lastRun_.failedStatements;
             try {
                 if (script.source)
                     tableDump_.RestoreFromSource(*script.source);
@@ -243,8 +264,13 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
                     tableDump_.RestoreFromFile(file);
                 tryAgain = viewTry && !heldReports_.empty();
                 if (!tryAgain) ++lastRun_.restored;
-            } catch (const IncompleteScriptError&) {
-                reportIncomplete();
+                if (runReport_)
+                    runReport_->Restored(shownFile, viewTry ? int(heldReports_.size()) : lastRun_.failedStatements - rejectedBefore);
+            } catch (const IncompleteScriptError& e) {
+                reportIncomplete(e.Reason());
+            } catch (const std::exception& e) {
+                if (runReport_) runReport_->Failed(shownFile, e.what());
+                throw;
             }
         }
     }
@@ -253,21 +279,25 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
     return tryAgain ? TableOutcome::TryAgainLater : TableOutcome::Next;
 }
 
-void RestoreSession::RestoreDatabaseClick() {
+void RestoreSession::RestoreDatabaseClick(bool askFirst) {
     if (restoreStopped_)
-        RestoreSQL();
+        RestoreSQL(askFirst);
     else
         restoreStopped_ = true;
     if (display_.continueWithDocuments) Button4Click();
 }
 
 void RestoreSession::RestoreAllClick() {
+    // One question for all the databases; each run then goes on without its own.
+    if (!CurrentReporter().Unattended() && !display_.databases.isEmpty() &&
+        !CurrentReporter().AskYesNo(RestoreAllDatabasesQuestion(int(display_.databases.size()), SharedServerHost()), false))
+        return;
     for (int i = 0; i < display_.databases.size(); ++i) {
         display_.databaseText = display_.databases.at(i);
         Changed(kRestoreDatabasesChanged);
         eDatabaseCloseUp(i);
         if (ProgramExitRequested()) return;
-        RestoreDatabaseClick();
+        RestoreDatabaseClick(false);
         if (ProgramExitRequested()) return;
     }
 }
@@ -286,7 +316,7 @@ void RestoreSession::StartFolderLabelClick() { PickFolderInto(kRestoreStartFolde
 int RestoreSession::AutomaticRun() {
     int status = 0;
     try {
-        RestoreSQL();
+        RestoreSQL(false);
     } catch (const std::exception& e) {
         CurrentReporter().ReportError(QString::fromUtf8(e.what()));
         EndRun();

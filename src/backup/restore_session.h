@@ -14,8 +14,11 @@
 // a round brings one back, and only the last round's rejections are reported. A statement the server rejects goes to the program's general
 // error report and the run goes on. Each script is checked before it runs, as verify checks it: a
 // script that its folder's manifest lists with another size or checksum, or that is gone, or whose
-// folder's manifest cannot be read ("skadd fil"), and a script without its end ("ufullstendig
-// fil"), is not run: it is reported and the run goes on with the next table. An error the script
+// folder's manifest cannot be read ("Skadd fil"), and a script without its end ("Ufullstendig
+// fil"), is not run and the run goes on with the next table; the refused files of a run are shown
+// in one message at its end. Every run writes its database, folder, files and summary to the
+// program log (restore_run_report.h). A run with a person at the screen asks before it replaces
+// the ticked tables. An error the script
 // runner raises (a file that cannot be read, a character the scanner cannot place, a lost connection) ends the run at
 // that table and leaves the session in its running state, so the next press is a stop request. Messages and the busy pointer go through CurrentReporter(); the folder picker is handed
 // in by the window.
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "backup/restore_display.h"
+#include "backup/restore_run_report.h"
 #include "backup/table_choice_session.h"
 #include "dump/my_dump.h"
 
@@ -83,8 +87,11 @@ public:
     // administrator mode it only hides the administrator panel.
     void eDatabaseCloseUp(int index);
 
-    void RestoreSQL();
-    void RestoreDatabaseClick();
+    // A run with a person at the screen asks first (RestoreTablesQuestion, default No) unless
+    // `askFirst` is false: the automatic run and the runs of RestoreAllClick, which asked once for
+    // all. A "No" runs nothing.
+    void RestoreSQL(bool askFirst = true);
+    void RestoreDatabaseClick(bool askFirst = true);
     void RestoreAllClick();
     void Button4Click();
     // The document import: there is nothing to import, and the flag stays set.
@@ -106,6 +113,8 @@ public:
 
 private:
     void EndRun();
+    // The question before a run replaces the ticked tables; true without a person or a ticked table.
+    bool ConfirmRun() const;
     enum class TableOutcome { Next, TryAgainLater, Stop };
     // `viewTry`: a view script's try, whose rejections are held in heldReports_, not reported.
     TableOutcome RestoreOneTable(int index, const std::string& file, bool viewTry);
@@ -117,6 +126,7 @@ private:
     RunResult lastRun_;
     bool quietTry_ = false;                 // a view's try: rejections are held, not reported
     std::vector<std::string> heldReports_;  // the rejections of the last view try
+    RestoreRunReport* runReport_ = nullptr;  // the record of the run under way
 };
 
 }  // namespace dumpvakt

@@ -42,13 +42,18 @@ public:
     struct Shared {
         QStringList messages;             // information boxes
         QStringList errors;               // the general error report
+        QStringList questions;            // yes/no questions, "preset|question"
+        bool answer = true;               // what the person answers them
         std::function<void()> onEvent;    // runs when a run hands one event through
         int events = 0;
     };
     explicit RestoreReporter(Shared& shared) : s_(shared) {}
 
     void ShowMessage(const QString& text, const QString&) override { s_.messages << text; }
-    bool AskYesNo(const QString&, bool preset) override { return preset; }
+    bool AskYesNo(const QString& question, bool preset) override {
+        s_.questions << (preset ? QStringLiteral("Ja|") : QStringLiteral("Nei|")) + question;
+        return s_.answer;
+    }
     std::optional<QString> AskInput(const QString&, const QString&, bool) override { return std::nullopt; }
     void SetBusy(bool) override {}
     void ProcessOneEvent() override {
@@ -169,6 +174,16 @@ protected:
     static std::string Checksum(MySqlConnection& connection, const std::string& table) {
         auto cursor = connection.OpenQuery("CHECKSUM TABLE `" + table + "`", false);
         return cursor->Next() ? std::string(cursor->Value(1)) : "<none>";
+    }
+    // The restore runs' lines of the program log, without their time.
+    static QStringList RestoreLog() {
+        QStringList texts;
+        for (const QString& line : TheProgramLog().LogLines()) {
+            qsizetype at = line.indexOf(QStringLiteral("FEIL: Gjenoppretting: "));
+            if (at < 0) at = line.indexOf(QStringLiteral("Gjenoppretting: "));
+            if (at >= 0) texts << line.mid(at);
+        }
+        return texts;
     }
     static std::string Scalar(MySqlConnection& connection, const std::string& sql) {
         auto cursor = connection.OpenQuery(sql, false);

@@ -96,6 +96,12 @@ TEST_F(RestoreTest, BringsTheTickedTablesBackFromTheirScripts) {
                                  "Avbryt SQL-Restore bar 3/2", "Start SQL-Restore"}));
     EXPECT_EQ(session_.LastRun().restored, 2);
     EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_TRUE(said_.questions.isEmpty()) << "the automatic run asks nobody";
+    EXPECT_EQ(RestoreLog(), (QStringList{"Gjenoppretting: databasen " + QString::fromStdString(db.name()) + " frå mappa " + folder,
+                                         "Gjenoppretting: " + folder + "kunde.sql køyrd",
+                                         "Gjenoppretting: " + folder + "ordre.sql køyrd",
+                                         "Gjenoppretting: databasen " + QString::fromStdString(db.name()) +
+                                             " ferdig: 2 av 2 filer køyrde, 0 skadde, 0 ufullstendige, 0 setningar avvist"}));
     EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
     EXPECT_TRUE(said_.errors.isEmpty()) << said_.errors.join('\n').toStdString();
 }
@@ -123,6 +129,10 @@ TEST_F(RestoreTest, RejectedStatementIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(session_.LastRun().restored, 2);
     EXPECT_EQ(session_.LastRun().failedStatements, 1);
     EXPECT_EQ(ProgramExitCode(), 2);  // the automatic run tells that a statement failed
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
+    EXPECT_TRUE(RestoreLog().contains("Gjenoppretting: " + folder + "a.sql køyrd, 1 setning avvist av tenaren"))
+        << RestoreLog().join('\n').toStdString();
+    EXPECT_TRUE(RestoreLog().contains("Gjenoppretting: " + folder + "b.sql køyrd"));
 }
 
 TEST_F(RestoreTest, StopRequestEndsTheRunAfterTheCurrentTable) {
@@ -200,6 +210,11 @@ TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
 
     EXPECT_ANY_THROW(session_.RestoreDatabaseClick());
     EXPECT_EQ(Tables(db.connection()), QStringList{"a"});
+    // The run ended by the runner's error is in the program log all the same.
+    ASSERT_EQ(RestoreLog().size(), 4) << RestoreLog().join('\n').toStdString();
+    EXPECT_TRUE(RestoreLog()[2].startsWith("FEIL: Gjenoppretting: " + folder + "b.sql stogga køyringa: "));
+    EXPECT_TRUE(RestoreLog()[3].endsWith(" ferdig: 1 av 2 filer køyrde, 0 skadde, 0 ufullstendige, 0 setningar avvist (stogga av ein feil)"))
+        << RestoreLog()[3].toStdString();
     EXPECT_FALSE(session_.RestoreStopped());
     EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Avbryt SQL-Restore"));
     EXPECT_TRUE(session_.Display().barVisible);
@@ -213,7 +228,7 @@ TEST_F(RestoreTest, UnreadableScriptEndsTheRunAndTheNextPressOnlyStops) {
     EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
 }
 
-// A script that its folder's manifest lists and that is gone by its turn is damaged ("skadd fil"),
+// A script that its folder's manifest lists and that is gone by its turn is damaged ("Skadd fil"),
 // not a file that cannot be read: the run goes on with the next script, and the automatic run
 // ends with status 2.
 TEST_F(RestoreTest, AListedScriptThatIsGoneIsDamagedAndTheRunGoesOn) {
@@ -236,7 +251,9 @@ TEST_F(RestoreTest, AListedScriptThatIsGoneIsDamagedAndTheRunGoesOn) {
     ProgramArguments() = {QStringLiteral("auto")};
     EXPECT_TRUE(session_.Activate());
 
-    EXPECT_EQ(said_.messages, QStringList{"skadd fil: " + folder + "a.sql\nmissing"});
+    EXPECT_EQ(said_.messages, QStringList{"Skadd fil: " + folder + "a.sql stemmer ikkje med manifestet (fila manglar). "
+                                          "Fila er ikkje køyrd. Mappa Historikk/ kan ha ein eldre, heil kopi."});
+    EXPECT_TRUE(RestoreLog().contains("FEIL: Gjenoppretting: " + folder + "a.sql ikkje køyrd, skadd: fila manglar"));
     EXPECT_EQ(Tables(db.connection()), QStringList{"b"});
     EXPECT_EQ(session_.LastRun().damaged, 1);
     EXPECT_EQ(session_.LastRun().restored, 1);
@@ -272,13 +289,100 @@ TEST_F(RestoreTest, IncompleteScriptsAreNotRunAndViewsComeAfterTheirTables) {
     ProgramArguments() = {QStringLiteral("auto")};
     EXPECT_TRUE(session_.Activate());
 
-    EXPECT_EQ(said_.messages, (QStringList{"ufullstendig fil: " + folder + "kunde.sql", "ufullstendig fil: " + folder + "tom.sql"}));
+    // Both refusals in one message at the end of the run.
+    EXPECT_EQ(said_.messages, QStringList{"Ufullstendig fil: " + folder + "kunde.sql er ikkje heil (dei siste linjene frå backupen manglar). "
+                                          "Fila er ikkje køyrd. Mappa Historikk/ kan ha ein eldre, heil kopi.\n\n"
+                                          "Ufullstendig fil: " + folder + "tom.sql er ikkje heil (fila er tom). "
+                                          "Fila er ikkje køyrd. Mappa Historikk/ kan ha ein eldre, heil kopi."});
+    // The view read before its view is logged once, with its last try.
+    EXPECT_EQ(RestoreLog().filter(QStringLiteral("v1.sql")), QStringList{"Gjenoppretting: " + folder + "v1.sql køyrd"});
+    EXPECT_EQ(RestoreLog().last(), "Gjenoppretting: databasen " + QString::fromStdString(db.name()) +
+                                       " ferdig: 3 av 5 filer køyrde, 0 skadde, 2 ufullstendige, 0 setningar avvist");
     EXPECT_TRUE(said_.errors.isEmpty()) << said_.errors.join('\n').toStdString();  // v1's first try is not reported
     EXPECT_EQ(Scalar(c, "SELECT COUNT(*) FROM kunde"), "3");  // the cut file dropped nothing
     EXPECT_EQ(Scalar(c, "SELECT GROUP_CONCAT(id) FROM v1"), "3");
     EXPECT_EQ(session_.LastRun().incomplete, 2);
     EXPECT_EQ(session_.LastRun().restored, 3);
     EXPECT_EQ(ProgramExitCode(), 2);
+}
+
+// A manifest that is there but damaged vouches for none of its folder's files: every one is
+// refused, in one message that says what to do, and no live table is dropped.
+TEST_F(RestoreTest, ADamagedManifestRefusesEveryFileInOneMessage) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_badmanifest");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE a (id INT)");
+    c.Execute("INSERT INTO a VALUES (42)");
+    const QString folder = Folder("badmanifest/Backup_SQL");
+    for (const char* t : {"a", "b"}) WriteText(folder + t + ".sql", QByteArray("DROP TABLE IF EXISTS ") + t + ";\n");
+    const QString manifest = folder + QString::fromLatin1(kManifestFileName);
+    WriteText(manifest, "\x89PNG halvt skriven\n");
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    session_.RestoreDatabaseClick();
+
+    const auto refusal = [&](const char* t) {
+        return "Skadd fil: " + folder + t + ".sql kan ikkje kontrollerast, for manifestet i mappa kan ikkje lesast (" + manifest +
+               " er ikkje eit manifest). Fila er ikkje køyrd. Flytt manifestet bort om du vil køyre filene likevel.";
+    };
+    EXPECT_EQ(said_.messages, QStringList{refusal("a") + "\n\n" + refusal("b")});
+    EXPECT_EQ(Tables(c), QStringList{"a"});
+    EXPECT_EQ(session_.LastRun().damaged, 2);
+    EXPECT_EQ(RestoreLog().last(), "Gjenoppretting: databasen " + QString::fromStdString(db.name()) +
+                                       " ferdig: 0 av 2 filer køyrde, 2 skadde, 0 ufullstendige, 0 setningar avvist");
+}
+
+// A person's run asks first, naming what it replaces; "Nei" leaves the live tables as they are,
+// "Ja" runs, and the program log holds the run. The live rows changed after the backup are what
+// a wrong "Ja" would lose.
+TEST_F(RestoreTest, APersonIsAskedBeforeTheTablesAreReplaced) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "rst_ask");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE kunde (id INT PRIMARY KEY, navn VARCHAR(40))");
+    c.Execute("INSERT INTO kunde SELECT seq, CONCAT('kunde ', seq) FROM seq_1_to_50");
+    c.Execute("CREATE TABLE ordre (id INT PRIMARY KEY)");
+    c.Execute("INSERT INTO ordre SELECT seq FROM seq_1_to_20");
+    const QString folder = Folder("ask/Backup_SQL");
+    BackUp(c, folder, {"kunde", "ordre"});
+    const std::string kundeBackedUp = Checksum(c, "kunde");
+    c.Execute("UPDATE kunde SET navn = 'endra etter backupen' WHERE id < 10");
+    c.Execute("INSERT INTO ordre VALUES (21)");
+    const std::string kundeLive = Checksum(c, "kunde"), ordreLive = Checksum(c, "ordre");
+
+    WriteSettingText(QStringLiteral("SQLBackupFolder"), folder);
+    ConnectShared(server, db.name());
+    ASSERT_TRUE(session_.Show());
+    session_.CheckAlButtonClick();
+    const QString database = QString::fromStdString(db.name()), host = QString::fromStdString(server.host);
+
+    said_.answer = false;
+    session_.RestoreDatabaseClick();
+    EXPECT_EQ(said_.questions, QStringList{"Nei|Dette erstattar 2 tabellar i databasen " + database + " på tenaren " + host +
+                                           " med filene i mappa " + folder + ". Vil du halde fram?"});
+    EXPECT_EQ(Checksum(c, "kunde"), kundeLive);
+    EXPECT_EQ(Checksum(c, "ordre"), ordreLive);
+    EXPECT_FALSE(session_.LastRun().started);
+    EXPECT_TRUE(session_.RestoreStopped());
+    EXPECT_EQ(session_.Display().restoreCaption, QStringLiteral("Start SQL-Restore"));
+    EXPECT_FALSE(session_.Display().barVisible);
+    EXPECT_TRUE(RestoreLog().isEmpty()) << RestoreLog().join('\n').toStdString();
+
+    said_.answer = true;
+    session_.SetTicked(1, false);  // ordre stays live
+    session_.RestoreDatabaseClick();
+    EXPECT_EQ(said_.questions.last(), "Nei|Dette erstattar 1 tabell i databasen " + database + " på tenaren " + host +
+                                          " med filene i mappa " + folder + ". Vil du halde fram?");
+    EXPECT_EQ(Checksum(c, "kunde"), kundeBackedUp);
+    EXPECT_EQ(Checksum(c, "ordre"), ordreLive);
+    EXPECT_EQ(RestoreLog(), (QStringList{"Gjenoppretting: databasen " + database + " frå mappa " + folder,
+                                         "Gjenoppretting: " + folder + "kunde.sql køyrd",
+                                         "Gjenoppretting: databasen " + database +
+                                             " ferdig: 1 av 1 fil køyrde, 0 skadde, 0 ufullstendige, 0 setningar avvist"}));
+    EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
 }
 
 // The program's connection takes its connect timeout from the settings: a server that accepts
@@ -331,7 +435,17 @@ TEST_F(RestoreTest, AdministratorRestoresEveryDatabaseFromItsOwnFolder) {
     EXPECT_EQ(session_.Display().ticks, (QList<bool>{true, false}));
     EXPECT_TRUE(said_.messages.isEmpty()) << said_.messages.join('\n').toStdString();
 
+    said_.answer = false;
     session_.RestoreAllClick();
+    const QString allQuestion = "Nei|Dette erstattar tabellane i 2 databasar på tenaren " + QString::fromStdString(server.host) +
+                                " med filene i backupmappene deira. Vil du halde fram?";
+    EXPECT_EQ(said_.questions, QStringList{allQuestion});
+    EXPECT_TRUE(Tables(c).isEmpty());
+    EXPECT_EQ(session_.Display().databaseText, QString::fromStdString(first.name()));
+
+    said_.answer = true;
+    session_.RestoreAllClick();
+    EXPECT_EQ(said_.questions, (QStringList{allQuestion, allQuestion}));  // once for all the databases
     const QString secondFolder = start + QString::fromStdString(second.name());
     EXPECT_EQ(said_.messages, QStringList{"Mappa med backup-filer " + secondFolder + " fins ikkje."});
     EXPECT_TRUE(QDir(secondFolder + "/Backup_SQL/").exists());  // created after the message

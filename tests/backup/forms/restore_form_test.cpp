@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 #include "ui/default_frame_settings.h"
 #include "ui/image_button.h"
 #include "ui/qt_reporter.h"
+#include "ui/yes_no_prompt.h"
 #include "window_test_fixture.h"
 
 namespace dumpvakt {
@@ -118,20 +120,22 @@ TEST_F(RestoreFormTest, ShowsTheScriptsAndItsButtonsDriveTheRestore) {
     EXPECT_EQ(ReadSettingText("SQLBackupTablesMark"), QStringLiteral("101"));
 }
 
-// Each script is checked before it runs: one that its folder's manifest lists with another
-// checksum ("skadd fil") and one without its writer's last lines ("ufullstendig fil") are shown
-// and not run, so their live tables keep their rows, and the run goes on with the next script.
-TEST_F(RestoreFormTest, ADamagedOrIncompleteScriptIsShownAndNotRunWhileTheNextOneRuns) {
+// A person's run asks first, naming the server, the database, the folder and the number of
+// ticked tables. Each script is checked before it runs: one whose byte flipped on disk and one cut
+// short, both listed in the folder's manifest, are not run, so their live tables keep their rows;
+// the good one runs; and the two refusals come in one message after the run, not one box each
+// halting it.
+TEST_F(RestoreFormTest, AskedFirstThenDamagedScriptsAreShownTogetherAfterTheRun) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "form_damaged");
-    for (const char* t : {"orders", "vare"}) {
+    for (const char* t : {"orders", "users", "vare"}) {
         db.connection().Execute(std::string("CREATE TABLE ") + t + " (id INT)");
         db.connection().Execute(std::string("INSERT INTO ") + t + " VALUES (42)");
     }
     const QString scripts = Folder("kunde/Backup_SQL");
-    for (const char* t : {"orders", "users"}) WriteScript(scripts, t);
     BackupManifest manifest;
-    for (const char* t : {"orders", "users"}) {
+    for (const char* t : {"orders", "users", "vare"}) {
+        WriteScript(scripts, t);
         const std::string file = scripts.toStdString() + t + ".sql";
         manifest.entries.push_back({std::string(t) + ".sql", t, 1, std::filesystem::file_size(file), Sha256Sink::OfFile(file)});
     }
@@ -143,41 +147,59 @@ TEST_F(RestoreFormTest, ADamagedOrIncompleteScriptIsShownAndNotRunWhileTheNextOn
     ordersFile.close();
     orders[orders.lastIndexOf('1')] = '0';
     testing::WriteText(scripts + "orders.sql", orders);
-    // Our writer's first line, cut before its last lines; the manifest does not list it.
-    testing::WriteText(scripts + "vare.sql", "-- Dumpvakt version: 11.46/64\n--\nDROP TABLE IF EXISTS vare;\n"
-                                             "CREATE TABLE vare (id INT);\n");
+    // users.sql loses its last statement, as on a disk that filled up.
+    QFile usersFile(scripts + "users.sql");
+    ASSERT_TRUE(usersFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(usersFile.resize(usersFile.readAll().indexOf("INSERT")));
+    usersFile.close();
     WriteSettingText("SQLBackupFolder", scripts);
     testing::ConnectShared(server, db.name());
-    ScopedReporter boxes(std::make_unique<QtReporter>());  // a person's message boxes
+    ScopedReporter boxes(std::make_unique<QtReporter>());  // a person's questions and message boxes
 
     TSQLRestoreForm window;
     window.show();
     QApplication::processEvents();
     ASSERT_EQ(Items(window.RestoreTables), (QStringList{"orders", "users", "vare"}));
     window.CheckAlButton->click();
-    QStringList shown;
+    const auto ids = [&](const std::string& table) {
+        auto cursor = db.connection().OpenQuery("SELECT GROUP_CONCAT(id) FROM " + table, false);
+        return cursor->Next() ? std::string(cursor->Value(0)) : std::string();
+    };
+    QStringList asked, shown;
+    std::string vareWhenShown;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible()) continue;
+            if (auto* question = qobject_cast<TJaNeiForm*>(widget)) {
+                asked << question->Label1->text();
+                Screenshot(question, "restore_confirm.png");
+                question->JaKnapp->click();
+            } else if (auto* box = qobject_cast<QMessageBox*>(widget)) {
                 shown << box->text();
+                vareWhenShown = ids("vare");
+                Screenshot(box, "restore_refused_files.png");
                 box->button(QMessageBox::Ok)->click();
             }
+        }
     });
     answer.start(5);
     window.RestoreDatabase->click();
     answer.stop();
 
-    EXPECT_EQ(shown, (QStringList{"skadd fil: " + scripts + "orders.sql\nchecksum differs from the manifest",
-                                  "ufullstendig fil: " + scripts + "vare.sql"}));
-    EXPECT_EQ(testing::Tables(db.connection()), (QStringList{"orders", "users", "vare"}));
-    const auto ids = [&](const std::string& table) {
-        auto cursor = db.connection().OpenQuery("SELECT GROUP_CONCAT(id) FROM " + table, false);
-        return cursor->Next() ? std::string(cursor->Value(0)) : std::string();
-    };
+    EXPECT_EQ(asked, QStringList{"Dette erstattar 3 tabellar i databasen " + QString::fromStdString(db.name()) + " på tenaren " +
+                                 QString::fromStdString(server.host) + " med filene i mappa " + scripts + ". Vil du halde fram?"});
+    const qint64 usersSize = QFileInfo(scripts + "users.sql").size();
+    EXPECT_EQ(shown, QStringList{"Skadd fil: " + scripts + "orders.sql stemmer ikkje med manifestet (sjekksummen er ulik). "
+                                 "Fila er ikkje køyrd. Mappa Historikk/ kan ha ein eldre, heil kopi.\n\n"
+                                 "Skadd fil: " + scripts + "users.sql stemmer ikkje med manifestet (storleiken er " +
+                                 QString::number(usersSize) + " byte, manifestet seier " +
+                                 QString::number(manifest.entries[1].bytes) + "). "
+                                 "Fila er ikkje køyrd. Mappa Historikk/ kan ha ein eldre, heil kopi."});
+    EXPECT_EQ(vareWhenShown, "1") << "the message comes after the run";
     EXPECT_EQ(ids("orders"), "42");
-    EXPECT_EQ(ids("vare"), "42");
-    EXPECT_EQ(ids("users"), "1");
+    EXPECT_EQ(ids("users"), "42");
+    EXPECT_EQ(ids("vare"), "1");
     EXPECT_EQ(window.RestoreDatabase->text(), QStringLiteral("Start SQL-Restore"));
 }
 
