@@ -20,6 +20,7 @@ PACKAGES=(
   qt6-translations-l10n
   libzstd-dev zstd
   mydumper
+  faketime
 )
 
 missing=()
