@@ -15,6 +15,8 @@
 #include "dump/parallel_table_backup.h"
 #include "dump/name_quoting.h"
 #include "environment/atomic_file.h"
+#include "environment/log_file_viewer.h"
+#include "environment/number_setting.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
@@ -41,7 +43,6 @@ const QString kStartFolderKey = QStringLiteral("SQLBackupStartFolder");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
 const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må velgast");
-const QString kJobsKey = QStringLiteral("SQL_Jobs");
 
 // Off unless the setting says so: each file then is the table's ".sql.zst".
 TableFileForm ConfiguredFileForm() {
@@ -177,7 +178,7 @@ void BackupSession::BackupSQL(bool automatic) {
         std::optional<TableBackupRun>& run;
         ~RunEnd() { run.reset(); }
     } runEnd{run_};
-    const int jobs = automatic ? std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs) : 1;
+    const int jobs = automatic ? ReadJobs(ParallelTableBackup::kMaxJobs) : 1;
     run_.emplace(*SharedConnection(), log_, display_.backupFolder, TickedTables(), jobs == 1);
     if (jobs > 1) {
         if (!BackupTablesInParallel(jobs)) {
@@ -467,7 +468,8 @@ void BackupSession::SetTriggerOption(TMyDump& dump) {
 
 void BackupSession::BackupFolderLabelClick() { PickFolderInto(kBackupFolderKey, display_.backupFolder); }
 
-void BackupSession::LogFileButtonClick() { ShellOpen(LogFileName()); }
+// The system's program for the file, else the program's own editor; a missing file is told.
+void BackupSession::LogFileButtonClick() { OpenLogFile(LogFileName()); }
 
 void BackupSession::Button4Click() {
     if (documents_.Stopped()) ReturnToShownDatabase();
@@ -545,6 +547,14 @@ int BackupSession::AutomaticDatabaseRun() {
     if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failed > 0 || lastRun_.written < lastRun_.ticked ||
         lastRun_.historyFailed)
         status = 2;
+
+    // Numeric settings that could not be used: the run went on with their safe values; its log
+    // says which, and the run counts as failed so that somebody mends them.
+    for (const QString& line : TakeSettingProblemLines()) {
+        log_.Log(line);
+        if (CurrentReporter().Unattended()) std::cerr << line.toStdString() << std::endl;
+        status = 2;
+    }
 
     try {
         SaveDocuments();
