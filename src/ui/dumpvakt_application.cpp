@@ -2,8 +2,11 @@
 
 #include "environment/reporter.h"
 
+#include <QDesktopServices>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
+#include <QUrl>
 
 #include <exception>
 
@@ -11,8 +14,13 @@ namespace dumpvakt {
 
 DumpvaktApplication::DumpvaktApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Dumpvakt"));
+    UseNorwegianLocale();
     InstallQtTranslation(*this);
 }
+
+void UseNorwegianLocale() { QLocale::setDefault(QLocale(QLocale::NorwegianNynorsk, QLocale::Norway)); }
+
+bool OpenWithDesktopServices(const QString& target) { return QDesktopServices::openUrl(QUrl::fromUserInput(target)); }
 
 QTranslator* InstallQtTranslation(QCoreApplication& app) {
     // Qt's own dialogs (the folder picker, the printer dialog) speak the program's language.
