@@ -12,7 +12,28 @@
 
 namespace dumpvakt {
 
-DumpvaktApplication::DumpvaktApplication(int& argc, char** argv) : QApplication(argc, argv) {
+namespace {
+
+// Qt takes the system locale, which its own dialogs use (the file dialog's dates and sizes), from
+// the environment at its first use. It is taken now, under Norwegian Nynorsk, and the environment
+// is given back before the application object hands it to the C library, so the C library's own
+// formats (the dump's numbers) stay as the system has them.
+int& WithNorwegianSystemLocale(int& argc) {
+    const char* const variable = "LC_ALL";
+    const bool wasSet = qEnvironmentVariableIsSet(variable);
+    const QByteArray previous = qgetenv(variable);
+    qputenv(variable, "nn_NO.UTF-8");
+    (void)QLocale::system().name();
+    if (wasSet)
+        qputenv(variable, previous);
+    else
+        qunsetenv(variable);
+    return argc;
+}
+
+}  // namespace
+
+DumpvaktApplication::DumpvaktApplication(int& argc, char** argv) : QApplication(WithNorwegianSystemLocale(argc), argv) {
     setApplicationName(QStringLiteral("Dumpvakt"));
     UseNorwegianLocale();
     InstallQtTranslation(*this);
