@@ -119,8 +119,9 @@ protected:
     // With `clock` ("2030-06-01 02:30:00") the program's clock starts there (faketime; the
     // files' own times are left as they are).
     int RunAuto(int seconds = 300, const std::string& clock = "") {
-        const std::string faked = clock.empty() ? "" : "NO_FAKE_STAT=1 faketime " + Quoted(clock) + " ";
-        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
+        const std::string faked = clock.empty() ? "" : "faketime " + Quoted(clock) + " ";
+        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                        (clock.empty() ? "" : "NO_FAKE_STAT=1 ") + "APPDATA=" +
                         Quoted(temp_.folder() + appData_) + " HOME=" + Quoted(temp_.folder() + "work") +
                         " QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " + faked +
                         Quoted(DUMPVAKT_PATH) + " auto > " + Quoted(temp_.folder() + "output.txt") + " 2> " +
