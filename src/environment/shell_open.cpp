@@ -41,6 +41,8 @@ void SetShellOpenHandler(ShellOpenHandler handler) {
     Handler() = handler ? std::move(handler) : ShellOpenHandler(&OpenWithDesktop);
 }
 
+void SetShellOpenHandler(std::nullptr_t) { SetShellOpenHandler(ShellOpenHandler()); }
+
 void SetShellOpenHandler(std::function<void(const QString& target)> handler) {
     if (!handler) return SetShellOpenHandler(ShellOpenHandler());
     SetShellOpenHandler(ShellOpenHandler([handler = std::move(handler)](const QString& target) {

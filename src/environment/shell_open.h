@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 
 namespace dumpvakt {
@@ -20,6 +21,7 @@ using ShellOpenHandler = std::function<bool(const QString& target)>;
 // that gives no answer counts as one that always opens.
 void SetShellOpenHandler(ShellOpenHandler handler);
 void SetShellOpenHandler(std::function<void(const QString& target)> handler);
+void SetShellOpenHandler(std::nullptr_t);
 
 // Starts `file` with `parameters` in the working folder `folder` when it is a program (an
 // executable file, or a bare name found on the search path); otherwise hands `file` to the open
