@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
         [](const std::string& message) { CurrentReporter().ReportError(QString::fromStdString(message)); });
     // The restore window reads zstd-compressed files as well as plain ones.
     InstallZstdDecoding();
-    SetShellOpenHandler([](const QString& target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); });
+    SetShellOpenHandler(ShellOpenHandler(&OpenWithDesktopServices));
     PublishDesktopGeometry();
 
     const bool automatic = arguments.value(0) == QLatin1String("auto");

@@ -7,6 +7,7 @@
 #include "database/program_exit.h"
 #include "server/cloud_lookup.h"
 #include "server/forms/sql_form.h"
+#include "tools/forms/editor_form.h"
 #include "ui/display_mode.h"
 #include "ui/dyn_menu_images_form.h"
 #include "ui/select_window_form.h"
@@ -18,6 +19,8 @@ namespace dumpvakt {
 void ConnectProgramWindows() {
     SetLogonWindow([](const QString& title, int method) { return ShowLogon(title, method); });
     SetCloudUserLookup(LookUpCloudUser);
+    // A log the system has no program for opens in the program's own editor.
+    UseEditorAsTextFileViewer();
     // With a person at the screen the validation server's messages appear in its own window;
     // unattended runs keep the window-less server connection.
     if (!PromptsUnattended()) InstallServerWindowFactory();

@@ -1,7 +1,5 @@
 #include "backup/backup_run_settings.h"
 
-#include <algorithm>
-
 #include "backup/backup_settings.h"
 #include "dump/parallel_table_backup.h"
 #include "environment/settings.h"
@@ -11,7 +9,6 @@ namespace dumpvakt {
 namespace {
 const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
-const QString kJobsKey = QStringLiteral("SQL_Jobs");
 const QString kAllDatabasesKey = QStringLiteral("SQL_AutoAllDatabases");
 }  // namespace
 
@@ -19,7 +16,7 @@ BackupRunSettings ReadBackupRunSettings() {
     BackupRunSettings settings;
     settings.form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
     settings.triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
-    settings.jobs = std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs);
+    settings.jobs = ReadJobs(ParallelTableBackup::kMaxJobs);
     settings.keepGenerations = ReadKeepGenerations();
     settings.allDatabases = ReadSettingBool(kAllDatabasesKey);
     return settings;

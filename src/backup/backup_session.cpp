@@ -12,6 +12,8 @@
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "environment/atomic_file.h"
+#include "environment/log_file_viewer.h"
+#include "environment/number_setting.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
@@ -143,7 +145,8 @@ void BackupSession::BackupAllClick() {
 
 void BackupSession::BackupFolderLabelClick() { PickFolderInto(kBackupFolderKey, display_.backupFolder); }
 
-void BackupSession::LogFileButtonClick() { ShellOpen(LogFileName()); }
+// The system's program for the file, else the program's own editor; a missing file is told.
+void BackupSession::LogFileButtonClick() { OpenLogFile(LogFileName()); }
 
 void BackupSession::Button4Click() {
     if (documents_.Stopped()) ReturnToShownDatabase();

@@ -2,11 +2,13 @@
 #include "backup/backup_session.h"
 
 #include <algorithm>
+#include <iostream>
 
 #include "backup/backup_run_settings.h"
 #include "backup/run_report_mail.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "environment/number_setting.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 
@@ -60,6 +62,14 @@ int BackupSession::AutomaticDatabaseRun() {
     if (!lastRun_.started || lastRun_.ticked == 0 || lastRun_.failed > 0 || lastRun_.written < lastRun_.ticked ||
         lastRun_.historyFailed)
         status = 2;
+
+    // Numeric settings that could not be used: the run went on with their safe values; its log
+    // says which, and the run counts as failed so that somebody mends them.
+    for (const QString& line : TakeSettingProblemLines()) {
+        log_.Log(line);
+        if (CurrentReporter().Unattended()) std::cerr << line.toStdString() << std::endl;
+        status = 2;
+    }
 
     try {
         SaveDocuments();

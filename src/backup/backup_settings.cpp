@@ -1,5 +1,6 @@
 #include "backup/backup_settings.h"
 
+#include "environment/number_setting.h"
 #include "environment/settings.h"
 
 namespace dumpvakt {
@@ -11,6 +12,7 @@ const QString kAutoCreateFolders = QStringLiteral("SQL_AutoCreateFolders");
 const QString kNoBlobs = QStringLiteral("SQL_NoBlobs");
 const QString kContinueWithBlobs = QStringLiteral("SQL_ContinueWithBlobs");
 const QString kKeepGenerations = QStringLiteral("SQL_KeepGenerations");
+const QString kJobs = QStringLiteral("SQL_Jobs");
 constexpr int kDefaultKeepGenerations = 7;
 
 }  // namespace
@@ -34,10 +36,17 @@ void WriteBackupSettings(const BackupSettings& settings) {
 }
 
 int ReadKeepGenerations() {
-    bool number = false;
-    const int keep = ReadSettingText(kKeepGenerations).trimmed().toInt(&number);
-    if (!number) return kDefaultKeepGenerations;
-    return keep < 0 ? 0 : keep;
+    // A number nobody can read was meant as something; removing history on a guess is the one
+    // thing it must not do.
+    return ReadNumberSetting({.key = kKeepGenerations,
+                              .minimum = 0,
+                              .missingValue = kDefaultKeepGenerations,
+                              .unusableValue = kKeepAllGenerations,
+                              .unusableText = QStringLiteral("alle (ingen generasjon blir fjerna)")});
+}
+
+int ReadJobs(int maximum) {
+    return ReadNumberSetting({.key = kJobs, .minimum = 1, .maximum = maximum, .missingValue = 1, .unusableValue = 1});
 }
 
 QString FolderWithSeparator(const QString& folder) {

@@ -8,9 +8,15 @@
 //   "SQL_ContinueWithBlobs"  start the document export after a table backup
 //   "SQL_KeepGenerations"    number, 7: how many generations of each run's files the history
 //                            beside the script folder keeps (integrity/backup_history.h); 0: none
+//   "SQL_Jobs"               number 1 to 16, 1: connections the unattended run reads over
+//
+// The numbers are read as environment/number_setting.h reads them: a text that cannot be used
+// gives the safe value (keep every generation; one connection) and a pending setting problem.
 #pragma once
 
 #include <QString>
+
+#include <limits>
 
 namespace dumpvakt {
 
@@ -25,9 +31,16 @@ BackupSettings ReadBackupSettings();
 // Writes all four; the start folder gets its closing separator (FolderWithSeparator).
 void WriteBackupSettings(const BackupSettings& settings);
 
-// "SQL_KeepGenerations" of the current section: 7 when it is missing or not a number, 0 for a
-// negative number.
+// What "SQL_KeepGenerations" asks for when its text cannot be used: every generation is kept,
+// none removed.
+inline constexpr int kKeepAllGenerations = std::numeric_limits<int>::max();
+// "SQL_KeepGenerations" of the current section: 7 when it is missing or empty; 0 (no history)
+// or more as written; kKeepAllGenerations for a text that is not such a number (too large for
+// the program, negative, "30 dagar").
 int ReadKeepGenerations();
+// "SQL_Jobs" of the current section: 1 when missing; 1 to `maximum` as written; 1 for any other
+// text.
+int ReadJobs(int maximum);
 
 // A typed folder as stored: empty stays empty, any other text ends in "/".
 QString FolderWithSeparator(const QString& folder);

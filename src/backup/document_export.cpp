@@ -24,9 +24,10 @@ qint64 DataIncluded(const TableQuery& query) {
     }
 }
 
-std::optional<std::uint32_t> PackedCreated(const TableQuery& query) {
+// The stored creation date and time as the export reads it; nothing when it cannot be read.
+std::optional<QDateTime> StoredCreated(const TableQuery& query) {
     try {
-        return PackDocumentDate(query.FieldByName(QStringLiteral("document_created")).AsDateTime());
+        return query.FieldByName(QStringLiteral("document_created")).AsDateTime();
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -102,12 +103,16 @@ void DocumentExport::SaveDocuments() {
 
         if (DataIncluded(docQuery_) == 1) {
             std::uint32_t created = 0;
+            // The stored creation date names a document without a usable name: never the clock,
+            // or every export at another minute would write the document once more.
+            QDateTime storedCreated;
             if (docQuery_.FieldByName(QStringLiteral("document_created")).IsNull()) {
                 CurrentReporter().ShowMessage(QStringLiteral(
                     "Dokumentet har ikkje dato for oppretting (document_created). Dagens dato vil bli brukt."));
                 created = PackDosDateTime(QDateTime::currentDateTime());
-            } else if (auto packed = PackedCreated(docQuery_)) {
-                created = *packed;
+            } else if (auto moment = StoredCreated(docQuery_)) {
+                storedCreated = *moment;
+                created = PackDocumentDate(storedCreated);
             } else {
                 // An unreadable creation date is repaired from `updated`; a read-only list refuses
                 // the change, and that error ends the export.
@@ -115,11 +120,12 @@ void DocumentExport::SaveDocuments() {
                 docQuery_.SetFieldValue(QStringLiteral("document_created"),
                                         docQuery_.FieldByName(QStringLiteral("updated")).AsVariant());
                 docQuery_.Post();
-                created = PackedCreated(docQuery_).value_or(0);
+                storedCreated = StoredCreated(docQuery_).value_or(QDateTime());
+                created = PackDocumentDate(storedCreated);
             }
 
-            const QString fileName = DocumentFileName(folder, id, docQuery_.FieldByName(QStringLiteral("document_name")).AsText(),
-                                                      QDateTime::currentDateTime());
+            const QString fileName = DocumentFileName(
+                folder, id, docQuery_.FieldByName(QStringLiteral("document_name")).AsText(), storedCreated);
             const std::optional<std::uint32_t> fileTime = FilePackedTime(fileName);
             bool write = false;
             if (!fileTime) {

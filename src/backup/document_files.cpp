@@ -37,14 +37,15 @@ bool RemovedFromName(QChar c) {
 
 }  // namespace
 
-QString CleanDocumentName(const QString& name, const QDateTime& now) {
+QString CleanDocumentName(const QString& name, const QDateTime& created) {
     QString cleaned;
     cleaned.reserve(name.size());
     for (QChar c : name)
         if (!RemovedFromName(c)) cleaned += c;
     if (!cleaned.isEmpty()) return cleaned;
-    const QDate day = now.date();
-    const QTime time = now.time();
+    if (!created.isValid()) return QStringLiteral("FIL");
+    const QDate day = created.date();
+    const QTime time = created.time();
     return QStringLiteral("FIL_%1_%2_%3 %4_%5")
         .arg(day.day(), 2, 10, QLatin1Char('0'))
         .arg(QLatin1String(kMonthAbbreviations[day.month() - 1]))
@@ -77,10 +78,10 @@ QString ShortenFileName(const QString& name, int maxBytes) {
     return kept + extension;
 }
 
-QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& now) {
+QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& created) {
     const QString prefix = QString::number(id) + u'_';
     const int room = kMaxFileNameBytes - kAtomicTemporarySuffixBytes - int(prefix.size());
-    return folder + prefix + ShortenFileName(CleanDocumentName(name, now), room);
+    return folder + prefix + ShortenFileName(CleanDocumentName(name, created), room);
 }
 
 QString BlobTableFor(qint64 id, bool separateBlobTable, bool numberedBlobTables) {

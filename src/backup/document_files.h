@@ -17,9 +17,12 @@
 
 namespace dumpvakt {
 
-// The name without ' " * / : < > ? \ | (and NUL); when nothing is left, "FIL_" + `now` as
-// dd_mmm_yyyy HH_mm with the Norwegian month abbreviation ("FIL_05_mai_2024 09_07").
-QString CleanDocumentName(const QString& name, const QDateTime& now);
+// The name without ' " * / : < > ? \ | (and NUL). When nothing is left, the document is named
+// from its own stored creation date and time `created`, so that its name is the same at every
+// export: "FIL_" + dd_mmm_yyyy HH_mm with the Norwegian month abbreviation
+// ("FIL_05_mai_2024 09_07"); "FIL" alone when it has none (`created` invalid); the id in front
+// of the name keeps it apart from the other documents.
+QString CleanDocumentName(const QString& name, const QDateTime& created);
 
 // The longest file name the file systems take, in bytes.
 inline constexpr int kMaxFileNameBytes = 255;
@@ -27,7 +30,7 @@ inline constexpr int kMaxFileNameBytes = 255;
 // folder + id + "_" + the cleaned name, shortened so that the file name and the temporary name it
 // is written under stay within kMaxFileNameBytes: the name part before the extension is cut at a
 // whole character (UTF-8), the id prefix and the extension stay.
-QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& now);
+QString DocumentFileName(const QString& folder, qint64 id, const QString& name, const QDateTime& created);
 // `name` cut to at most `maxBytes` bytes of UTF-8 at a whole character, keeping its extension
 // (the text from the last '.') when the extension is short enough to leave room for a stem.
 QString ShortenFileName(const QString& name, int maxBytes);

@@ -4,6 +4,7 @@
 #include "backup/backup_session.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "environment/number_setting.h"
 #include "environment/program_log.h"
 #include "environment/scramble.h"
 #include "environment/program_state.h"
@@ -26,14 +27,37 @@ constexpr int kDefaultTimeoutSeconds = 60;
 constexpr int kEncodedWordBytes = 39;
 constexpr int kQuotedPrintableLine = 76;
 
+// The addresses of a comma-separated list; a comma inside a quoted local part
+// ("Drift, natt"@firma.no) belongs to the address.
 QStringList AddressList(const QString& text) {
     QStringList addresses;
-    for (const QString& part : text.split(u',')) {
-        const QString address = part.trimmed();
+    QString current;
+    bool quoted = false;
+    auto take = [&] {
+        const QString address = current.trimmed();
         if (!address.isEmpty()) addresses << address;
+        current.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted && c == u'\\' && i + 1 < text.size()) {
+            current += c;
+            current += text[++i];
+            continue;
+        }
+        if (c == u'"') quoted = !quoted;
+        if (c == u',' && !quoted) {
+            take();
+            continue;
+        }
+        current += c;
     }
+    take();
     return addresses;
 }
+
+// Characters that end or separate addresses; none of them stands unquoted in an address here.
+bool IsAddressSpecial(QChar c) { return c.unicode() <= 0x20 || QStringLiteral("<>()[]\\,;:\"@").contains(c); }
 
 bool IsAscii(const QString& text) {
     for (QChar c : text)
@@ -97,13 +121,27 @@ QStringList ReportRecipients(const QString& reportTo, const QString& administrat
 }
 
 bool IsPlainMailAddress(const QString& address) {
-    const qsizetype at = address.indexOf(u'@');
-    if (at <= 0 || at != address.lastIndexOf(u'@') || at == address.size() - 1) return false;
-    for (QChar c : address) {
-        const char16_t u = c.unicode();
-        if (u <= 0x20 || u >= 0x7f) return false;
-        if (QStringLiteral("<>()[]\\,;:\"").contains(c)) return false;
+    for (QChar c : address)
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) return false;
+    qsizetype at = 0;
+    if (address.startsWith(u'"')) {
+        // A quoted local part: any printable character, a backslash taking the next one as it is.
+        qsizetype i = 1;
+        for (; i < address.size() && address[i] != u'"'; ++i)
+            if (address[i] == u'\\') ++i;
+        if (i >= address.size() || i == 1) return false;
+        at = i + 1;
+        if (at >= address.size() || address[at] != u'@') return false;
+    } else {
+        at = address.indexOf(u'@');
+        if (at <= 0) return false;
+        for (qsizetype i = 0; i < at; ++i)
+            if (IsAddressSpecial(address[i])) return false;
     }
+    const qsizetype domainStart = at + 1;
+    if (domainStart >= address.size()) return false;
+    for (qsizetype i = domainStart; i < address.size(); ++i)
+        if (IsAddressSpecial(address[i])) return false;
     return true;
 }
 
@@ -112,8 +150,10 @@ RunReportSettings ReadRunReportSettings() {
     UseStandardSection();
     s.recipients = ReportRecipients(ReadSettingText(kReportToKey), ReadSettingText(kAdministratorEmailsKey));
     s.reportOnSuccess = ReadSettingBool(kReportOnSuccessKey);
-    const int timeout = ReadSettingInt(kReportTimeoutKey);
-    s.account.timeoutSeconds = timeout > 0 ? timeout : kDefaultTimeoutSeconds;
+    s.account.timeoutSeconds = ReadNumberSetting({.key = kReportTimeoutKey,
+                                                  .minimum = 1,
+                                                  .missingValue = kDefaultTimeoutSeconds,
+                                                  .unusableValue = kDefaultTimeoutSeconds});
 
     UseSection(QStringLiteral("Smtp"));
     s.externalProgram = ReadSettingBool(QStringLiteral("ExternalProgram"));
@@ -199,7 +239,7 @@ QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, co
     message += "From: " + FromHeader(fromAddress, fromName) + "\r\n";
     message += "To: " + to.join(QStringLiteral(",\r\n ")).toLatin1() + "\r\n";
     message += "Subject: " + EncodedHeaderText(subject) + "\r\n";
-    const QString domain = fromAddress.mid(fromAddress.indexOf(u'@') + 1);
+    const QString domain = fromAddress.mid(fromAddress.lastIndexOf(u'@') + 1);
     message += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@" +
                domain.toLatin1() + ">\r\n";
     message += "MIME-Version: 1.0\r\n";
@@ -212,6 +252,14 @@ QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, co
 
 int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server) {
     RunReportSettings s = ReadRunReportSettings();
+    // A setting whose number could not be used (the mail's own time limit) makes the run one
+    // that somebody has to look at: it is reported, and in the mail.
+    QString body = runLog;
+    for (const QString& line : TakeSettingProblemLines()) {
+        std::cerr << line.toStdString() << std::endl;
+        body += QStringLiteral("\r\n") + line;
+        if (status == 0) status = 2;
+    }
     if (status == 0 && !s.reportOnSuccess) return status;
 
     if (s.account.server.isEmpty()) {
@@ -242,14 +290,25 @@ int SendRunReport(int status, const QString& runLog, const QString& database, co
     OutgoingMail mail;
     mail.from = from;
     mail.to = recipients;
-    mail.message = ReportMessage(from, s.fromName, recipients, ReportSubject(status, database, server), runLog,
+    mail.message = ReportMessage(from, s.fromName, recipients, ReportSubject(status, database, server), body,
                                  QDateTime::currentDateTime());
+    // A recipient the server refuses is told on its own; the others still get the mail, and the
+    // run counts as reported as long as somebody got it.
+    QStringList refused;
     try {
-        SendSmtpMail(s.account, mail);
+        SendSmtpMail(s.account, mail, [&](const QString& address, const QString& reply) {
+            refused << address;
+            TellFailure(QStringLiteral("tenaren tok ikkje imot mottakaren \"") + address + QStringLiteral("\": ") +
+                        WithoutLineBreaks(reply).trimmed());
+        });
     } catch (const MailError& e) {
         return Failed(status, QString::fromUtf8(e.what()));
     }
-    WriteLog(kReportPrefix + QStringLiteral("Rapport sendt til ") + recipients.join(QStringLiteral(", ")));
+    QStringList delivered;
+    for (const QString& address : recipients)
+        if (!refused.contains(address)) delivered << address;
+    if (delivered.isEmpty()) return Failed(status, QStringLiteral("tenaren tok ikkje imot nokon av mottakarane."));
+    WriteLog(kReportPrefix + QStringLiteral("Rapport sendt til ") + delivered.join(QStringLiteral(", ")));
     return status;
 }
 

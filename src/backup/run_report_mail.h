@@ -10,7 +10,8 @@
 // protected is smtp_transfer.h's guarantee.
 //
 // A mail that cannot be sent is written to the program log and standard error and turns a status
-// of 0 into 2; a worse status stays as it is. With a mail program chosen instead of a server
+// of 0 into 2; a worse status stays as it is. A recipient the server refuses is written there on
+// its own line and the others still get the mail; only when nobody got it is the mail a failure. With a mail program chosen instead of a server
 // ("ExternalProgram") and no SMTP server set, nothing is sent and the program log says so.
 #pragma once
 
@@ -47,8 +48,10 @@ RunReportSettings ReadRunReportSettings();
 // `reportTo` holds none.
 QStringList ReportRecipients(const QString& reportTo, const QString& administratorEmails);
 
-// Whether `address` can stand in an SMTP envelope and a header as it is: ASCII, one "@" with
-// text on both sides, no blanks, controls or the characters that delimit addresses.
+// Whether `address` can stand in an SMTP envelope and a header as it is: printable ASCII, a
+// local part and a domain on either side of "@", neither with blanks or the characters that
+// delimit addresses, except in a local part between double quotes ("post mottak"@firma.no,
+// with \" and \\ for a quote and a backslash in it).
 bool IsPlainMailAddress(const QString& address);
 
 // "Dumpvakt: <status words> – database D på S (status N)", without CR or LF.

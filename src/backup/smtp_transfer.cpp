@@ -49,6 +49,40 @@ size_t ReadMessage(char* buffer, size_t size, size_t count, void* user) {
 
 std::string Envelope(const QString& address) { return "<" + address.toStdString() + ">"; }
 
+// Pairs each RCPT command libcurl sends with the server's reply to it, from libcurl's protocol
+// trace: libcurl sends one RCPT and waits for its reply before the next.
+struct RecipientReplies {
+    const RefusedRecipient* refused;
+    QString pending;     // the address of the RCPT awaiting its reply
+    QByteArray partial;  // an incoming line not yet complete
+};
+
+int TraceProtocol(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* replies = static_cast<RecipientReplies*>(user);
+    if (type == CURLINFO_HEADER_OUT) {
+        const QByteArray line(data, qsizetype(size));
+        replies->pending.clear();
+        replies->partial.clear();
+        if (line.startsWith("RCPT TO:")) {
+            QByteArray address = line.mid(8).trimmed();
+            if (address.startsWith('<')) address.remove(0, 1);
+            if (address.endsWith('>')) address.chop(1);
+            replies->pending = QString::fromLatin1(address);
+        }
+    } else if (type == CURLINFO_HEADER_IN && !replies->pending.isEmpty()) {
+        replies->partial.append(data, qsizetype(size));
+        const qsizetype end = replies->partial.indexOf('\n');
+        if (end < 0) return 0;
+        const QByteArray reply = replies->partial.left(end).trimmed();
+        // 4xx and 5xx refuse the recipient; a continued line ("250-") is still the same reply.
+        if (!reply.isEmpty() && (reply[0] == '4' || reply[0] == '5') && *replies->refused)
+            (*replies->refused)(replies->pending, QString::fromUtf8(reply));
+        replies->pending.clear();
+        replies->partial.clear();
+    }
+    return 0;
+}
+
 }  // namespace
 
 QString SmtpUrl(const SmtpAccount& account) {
@@ -59,7 +93,7 @@ QString SmtpUrl(const SmtpAccount& account) {
            QString::number(account.port);
 }
 
-void SendSmtpMail(const SmtpAccount& account, const OutgoingMail& mail) {
+void SendSmtpMail(const SmtpAccount& account, const OutgoingMail& mail, const RefusedRecipient& refused) {
     InitialiseCurlOnce();
     EasyHandle curl(curl_easy_init());
     if (!curl) throw MailError("libcurl could not make a transfer");
@@ -100,6 +134,16 @@ void SendSmtpMail(const SmtpAccount& account, const OutgoingMail& mail) {
     }
     curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.c_str());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+    // A refused recipient leaves the others their mail (named with three L before curl 8.2).
+#if LIBCURL_VERSION_NUM >= 0x080200
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLOWFAILS, 1L);
+#else
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT_ALLLOWFAILS, 1L);
+#endif
+    RecipientReplies replies{&refused, {}, {}};
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, TraceProtocol);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &replies);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_READFUNCTION, ReadMessage);
     curl_easy_setopt(c, CURLOPT_READDATA, &upload);

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 namespace dumpvakt {
@@ -43,7 +44,12 @@ struct OutgoingMail {
 // The smtp:// or smtps:// address libcurl is given for the account.
 QString SmtpUrl(const SmtpAccount& account);
 
-// Hands the mail to the server. Throws MailError.
-void SendSmtpMail(const SmtpAccount& account, const OutgoingMail& mail);
+// Told of each recipient the server refuses, with the server's reply ("550 ...").
+using RefusedRecipient = std::function<void(const QString& address, const QString& reply)>;
+
+// Hands the mail to the server. A refused recipient does not stop the others: `refused` is told,
+// and the mail goes to the rest (libcurl's MAIL_RCPT_ALLOWFAILS). Throws MailError when the
+// transfer fails, also when the server refuses every recipient.
+void SendSmtpMail(const SmtpAccount& account, const OutgoingMail& mail, const RefusedRecipient& refused = {});
 
 }  // namespace dumpvakt

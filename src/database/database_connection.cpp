@@ -3,6 +3,7 @@
 #include "database/program_exit.h"
 #include "database/server_address.h"
 #include "database/table_rights.h"
+#include "environment/number_setting.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
@@ -34,12 +35,18 @@ void ReportConnectFailure(const QString& server, const DatabaseError& error) {
         WriteLog(line);
 }
 
-// A timeout in seconds from the STANDARD section; a missing, zero or unreadable value gives the
-// default, so a scheduled job never waits on a silent server without limit.
+// A timeout in seconds from the STANDARD section; a missing value gives the default, and so does
+// one that cannot be used (zero, which would mean no limit, or a text that is not a number of
+// seconds), told as a setting problem: a scheduled job never waits on a silent server without
+// limit.
 unsigned TimeoutSetting(const QString& key, unsigned defaultSeconds) {
     SectionScope standard(CurrentSettings(), kStandardSection);
-    const int seconds = ReadSettingInt(key);
-    return seconds > 0 ? static_cast<unsigned>(seconds) : defaultSeconds;
+    const int seconds = ReadNumberSetting({.key = key,
+                                           .minimum = 1,
+                                           .maximum = int(kMaxTimeoutSeconds),
+                                           .missingValue = int(defaultSeconds),
+                                           .unusableValue = int(defaultSeconds)});
+    return static_cast<unsigned>(seconds);
 }
 
 // TLS to the server from the STANDARD section: "SQL_TLS" 0 (or missing) plain, 1 encrypted, 2
@@ -194,6 +201,17 @@ void DatabaseConnection::DetectDocumentLayout() {
     if (separateBlobTable_) numberedBlobTables_ = tableNames_.contains(QStringLiteral("document_blob_1"));
 }
 
+QString DatabaseConnection::PersonnelTable() const {
+    const QString users = QStringLiteral("users");
+    const QString home = user_.LogonDatabase;
+    // A restore script's USE moves the connection too; the client library follows it.
+    const QString current = connection_ ? QString::fromStdString(connection_->CurrentDatabase()) : QString();
+    if (home.isEmpty() || home == current) return users;
+    QString quoted = home;
+    quoted.replace(u'`', QStringLiteral("``"));
+    return u'`' + quoted + QStringLiteral("`.") + users;
+}
+
 void DatabaseConnection::Finish(const QDateTime& workdayEnd) {
     const QString userId = QString::number(user_.UserId);
     // The exit must finish even when the server has gone away: a failing statement is logged and
@@ -205,10 +223,12 @@ void DatabaseConnection::Finish(const QDateTime& workdayEnd) {
             WriteLog(QStringLiteral("SQLERROR: ") + QString::fromUtf8(e.what()));
         }
     };
-    if (RunningInSuiteFolder()) runLogged(QStringLiteral("UPDATE users SET object_tag=2 WHERE id=") + userId);
+    const QString users = PersonnelTable();
+    if (RunningInSuiteFolder())
+        runLogged(QStringLiteral("UPDATE ") + users + QStringLiteral(" SET object_tag=2 WHERE id=") + userId);
     if (QDateTime::currentDateTime() > workdayEnd && user_.PresenceState != 11)
-        runLogged(QStringLiteral("UPDATE users SET checked=") + QStringLiteral("12") + QStringLiteral(" WHERE id=") +
-                  userId);
+        runLogged(QStringLiteral("UPDATE ") + users + QStringLiteral(" SET checked=") + QStringLiteral("12") +
+                  QStringLiteral(" WHERE id=") + userId);
     command_.reset();
     connection_.reset();
     state_ = kIdle;

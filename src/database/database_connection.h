@@ -86,6 +86,11 @@ public:
     // then the command and the driver connection are released. `workdayEnd` is the end of the
     // user's working day.
     void Finish(const QDateTime& workdayEnd);
+    // The personnel table of the logged-on person's database, as a statement names it: "users"
+    // while the connection is on that database, else qualified with it (`firma_nord`.users), so
+    // that a write about the person never reaches a person with the same id in another company's
+    // database.
+    QString PersonnelTable() const;
 
 private:
     const LogonUserRecord& user_;

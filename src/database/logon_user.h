@@ -19,6 +19,10 @@ struct LogonUserRecord {
     QString Location;
     QString CompanyName;
 
+    // The database whose `users` holds the person's row (where the look-up found them): the
+    // presence statements go there by `UserId`, whatever database the windows show later.
+    QString LogonDatabase;
+
     // From the person's row of `users`.
     qint32 UserId = 0;
     QString UserName;

@@ -67,13 +67,15 @@ bool UserVerification::FetchUserData() {
             return false;
         }
         LoadRow(query);
+        user_.LogonDatabase = QString::fromStdString(connection->CurrentDatabase());
 
         QString extra = RunningInSuiteFolder() ? QStringLiteral(", object_tag=1") : QString();
         if (user_.PresenceState == 12) {
             extra += QStringLiteral(", checked=3");
             user_.PresenceState = 3;
         }
-        connection_.RunSQL(QStringLiteral("UPDATE users set logoncount=logoncount+1") + extra +
+        connection_.RunSQL(QStringLiteral("UPDATE ") + connection_.PersonnelTable() +
+                           QStringLiteral(" set logoncount=logoncount+1") + extra +
                            QStringLiteral(" WHERE id=") + QString::number(user_.UserId));
         WriteLog(QStringLiteral("qConnect: ") + user_.RealName + QStringLiteral(" pålogga som ") + user_.Initials +
                  QStringLiteral(", ") + user_.Email);

@@ -11,8 +11,8 @@ namespace dumpvakt {
 
 namespace {
 
-void OpenWithDesktop(const QString& target) {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {target});
+bool OpenWithDesktop(const QString& target) {
+    return QProcess::startDetached(QStringLiteral("xdg-open"), {target});
 }
 
 ShellOpenHandler& Handler() {
@@ -41,15 +41,28 @@ void SetShellOpenHandler(ShellOpenHandler handler) {
     Handler() = handler ? std::move(handler) : ShellOpenHandler(&OpenWithDesktop);
 }
 
+void SetShellOpenHandler(std::nullptr_t) { SetShellOpenHandler(ShellOpenHandler()); }
+
+void SetShellOpenHandler(std::function<void(const QString& target)> handler) {
+    if (!handler) return SetShellOpenHandler(ShellOpenHandler());
+    SetShellOpenHandler(ShellOpenHandler([handler = std::move(handler)](const QString& target) {
+        handler(target);
+        return true;
+    }));
+}
+
 void ShellOpen(const QString& file, const QString& parameters, const QString& folder) {
+    TryShellOpen(file, parameters, folder);
+}
+
+bool TryShellOpen(const QString& file, const QString& parameters, const QString& folder) {
     BusyPointer busy;
     const QString program = ProgramPath(file, folder);
     if (!program.isEmpty()) {
         const QString workingFolder = QFileInfo(folder).isDir() ? folder : QString();
-        QProcess::startDetached(program, QProcess::splitCommand(parameters), workingFolder);
-        return;
+        return QProcess::startDetached(program, QProcess::splitCommand(parameters), workingFolder);
     }
-    Handler()(file);
+    return Handler()(file);
 }
 
 }  // namespace dumpvakt

@@ -10,6 +10,8 @@
 #include "ui/image_button.h"
 #include "ui/screen_layout.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGestureEvent>
 #include <QGuiApplication>
@@ -59,8 +61,8 @@ void TDialogForm::BuildFrame(const QSize& designSize) {
 
     outerLayout_ = new QVBoxLayout(this);
     outerLayout_->setSpacing(0);
-    // The window's size is the frame's to decide (remembered, default frame, selector); the
-    // controls do not hold it open.
+    // Until the window is shown its size is the frame's to decide (designed, remembered, default
+    // frame); from then on the layout sets the smallest it may be (showEvent).
     outerLayout_->setSizeConstraint(QLayout::SetNoConstraint);
     FirstPanel = new QWidget(this);
     FirstPanel->setObjectName(QStringLiteral("FirstPanel"));
@@ -276,6 +278,14 @@ void TDialogForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (windowTitle().isEmpty()) setWindowTitle(HeaderLabel->text());
     FormShow();
+    // However small a saved, default or designed size is, and whatever the window manager or a
+    // person makes of it later, the window's controls and its header stay whole and apart: the
+    // smallest size is the one its layout needs, also after controls appear or grow.
+    outerLayout_->setSizeConstraint(QLayout::SetMinimumSize);
+    QSize smallest = minimumSizeHint();
+    if (outerLayout_->hasHeightForWidth())
+        smallest.setHeight(std::max(smallest.height(), outerLayout_->totalHeightForWidth(std::max(width(), smallest.width()))));
+    resize(size().expandedTo(smallest));
 }
 
 void TDialogForm::changeEvent(QEvent* event) {
@@ -310,6 +320,16 @@ void TDialogForm::moveEvent(QMoveEvent* event) {
 }
 
 bool TDialogForm::event(QEvent* event) {
+    if (event->type() == QEvent::Resize && outerLayout_->sizeConstraint() == QLayout::SetMinimumSize &&
+        outerLayout_->hasHeightForWidth()) {
+        // Wrapped texts need more lines as the window narrows: the smallest height follows the
+        // width, so no row is squeezed under its text.
+        const bool handled = QDialog::event(event);
+        const int needed =
+            std::max(outerLayout_->totalMinimumSize().height(), outerLayout_->totalHeightForWidth(width()));
+        if (minimumHeight() < needed) setMinimumHeight(needed);
+        return handled;
+    }
     if (event->type() == QEvent::Gesture) {
         auto* gestures = static_cast<QGestureEvent*>(event);
         if (auto* pinch = static_cast<QPinchGesture*>(gestures->gesture(Qt::PinchGesture))) {

@@ -156,10 +156,6 @@ void TDialogSizeableForm::FormShow() {
     TDialogForm::FormShow();
     if (windowState() & Qt::WindowMinimized) setWindowState(windowState() & ~Qt::WindowMinimized);
     AdjustBorder();
-    // However small a saved or default frame is, the window's controls and its header stay whole:
-    // the smallest size is the one its layout needs, also after controls appear or grow.
-    if (QLayout* frame = layout()) frame->setSizeConstraint(QLayout::SetMinimumSize);
-    resize(size().expandedTo(minimumSizeHint()));
 }
 
 bool TDialogSizeableForm::FormKeyDown(QKeyEvent* event) {

@@ -19,6 +19,7 @@
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
+#include "environment/number_setting.h"
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
@@ -48,6 +49,7 @@ protected:
         ResetSettings();
         ResetProgramLog();
         ResetProgramState();
+        TakeSettingProblems();
         SetProgramFilePath(QStringLiteral("/opt/dumpvakt/bin/dumpvakt"));
     }
 

@@ -2,7 +2,8 @@
 // third table still lists what it wrote and keeps it as a generation, "SQL_KeepGenerations" says
 // how many stay (0: none is made), what was kept is in the program log while the run log stays as
 // it was, and a history that cannot be made is reported in the run log and leaves the scripts.
-// The restore window brings an earlier run back from its generation folder.
+// The restore window brings an earlier run back from its generation folder. Numbers in the settings
+// that cannot be used remove no history and make the unattended run end with 2.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -100,6 +101,47 @@ TEST_F(BackupHistorySessionTest, AStoppedRunIsKeptAndTheSettingSaysHowManyRunsSt
     EXPECT_EQ(whole.status, 0);
     for (const ManifestEntry& e : whole.entries)
         EXPECT_EQ(BackupFileFault((scripts + QString::fromStdString(e.file)).toStdString(), &e), "") << e.file;
+}
+
+// "SQL_KeepGenerations=9999999999" was meant as "keep all" and overflows: the unattended run
+// removes no generation, and it and the other numbers nobody can use (the connections, a time
+// limit) are FEIL lines of the run log that make the run end with 2.
+TEST_F(BackupHistorySessionTest, UnusableNumbersRemoveNothingAndEndTheUnattendedRunWithTwo) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_hist_keep");
+    db.connection().Execute("CREATE TABLE t1 (id INT PRIMARY KEY)");
+    const QString database = QString::fromStdString(db.name());
+    const QString start = Folder("start");
+    const QString scripts = Folder("start/" + database + "/Backup_SQL");
+    const QString history = start + database + "/Historikk/";
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "1");
+    WriteSettingText("SQL_NetTimeout", "30 dagar");
+    testing::ConnectShared(server, db.name());
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    // Eight nights, more than the default seven, all kept.
+    WriteSettingText("SQL_KeepGenerations", "100");
+    for (int night = 0; night < 8; ++night) session_.BackupDatabaseClick();
+    ASSERT_EQ(Generations(history).size(), 8);
+
+    WriteSettingText("SQL_KeepGenerations", "9999999999");
+    WriteSettingText("SQL_Jobs", "fire");
+    EXPECT_EQ(session_.AutomaticRun(), 2);
+    EXPECT_EQ(Generations(history).size(), 9);
+    EXPECT_FALSE(ProgramLogText().contains("fjerna den gamle generasjonen"));
+    const QStringList day = FileTexts(RunLogFileName(start, database, QDate::currentDate()));
+    for (const QString& line :
+         {QStringLiteral("FEIL: innstillinga SQL_NetTimeout=«30 dagar» er ikkje eit tal som kan brukast; brukar 600"),
+          QStringLiteral("FEIL: innstillinga SQL_KeepGenerations=«9999999999» er ikkje eit tal som kan brukast; "
+                         "brukar alle (ingen generasjon blir fjerna)"),
+          QStringLiteral("FEIL: innstillinga SQL_Jobs=«fire» er ikkje eit tal som kan brukast; brukar 1")}) {
+        EXPECT_EQ(day.count(line), 1) << line.toStdString() << "\n" << day.join('\n').toStdString();
+        EXPECT_TRUE(ProgramLogText().contains(line)) << line.toStdString();
+    }
+    // The files themselves are whole.
+    EXPECT_EQ(ManifestIn(scripts).status, 0);
+    EXPECT_EQ(session_.LastRun().written, 1);
 }
 
 TEST_F(BackupHistorySessionTest, TheRestoreWindowBringsBackAnEarlierRunFromItsGeneration) {

@@ -117,7 +117,7 @@ TEST(RunLog, AStopPressSaveIsKeptByTheRunsLastSave) {
 }
 
 TEST(DocumentFiles, NamesFromIdAndCleanedName) {
-    const QDateTime now(QDate(2024, 5, 5), QTime(9, 7, 31));
+    const QDateTime created(QDate(2024, 5, 5), QTime(9, 7, 31));
     struct Case {
         QString name;
         QString file;
@@ -129,9 +129,11 @@ TEST(DocumentFiles, NamesFromIdAndCleanedName) {
                           Case{"..", "17_.."},
                           Case{"../../etc/passwd", "17_....etcpasswd"},
                           Case{"Årsrapport ÆØÅ.docx", "17_Årsrapport ÆØÅ.docx"}}) {
-        EXPECT_EQ(DocumentFileName("/d/", 17, c.name, now), "/d/" + c.file) << c.name.toStdString();
+        EXPECT_EQ(DocumentFileName("/d/", 17, c.name, created), "/d/" + c.file) << c.name.toStdString();
     }
     EXPECT_EQ(CleanDocumentName("?", QDateTime(QDate(2023, 12, 24), QTime(23, 59))), "FIL_24_des_2023 23_59");
+    // Without a stored creation date the id alone tells the document apart.
+    EXPECT_EQ(DocumentFileName("/d/", 17, "?", QDateTime()), "/d/17_FIL");
 }
 
 TEST(DocumentFiles, NamesTooLongForTheFileSystemAreCutAtWholeCharacters) {

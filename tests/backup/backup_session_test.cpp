@@ -15,7 +15,9 @@
 #include "integrity/backup_manifest.h"
 #include "integrity/sha256_sink.h"
 #include "database/program_exit.h"
+#include "environment/log_file_viewer.h"
 #include "environment/program_state.h"
+#include "environment/shell_open.h"
 
 namespace dumpvakt {
 namespace {
@@ -118,6 +120,42 @@ TEST_F(BackupSessionTest, QuittingDuringARunStopsItAndKeepsItsRunLog) {
     ASSERT_GE(day.size(), 3) << day.join('\n').toStdString();
     EXPECT_EQ(day[2], QStringLiteral("Avbrudd"));
     EXPECT_TRUE(day.last().endsWith(" er ferdig")) << day.last().toStdString();
+}
+
+// "Vis loggfil": the system's program for the file when it has one, else the program's own viewer;
+// a day without a run log says so instead of opening nothing.
+TEST_F(BackupSessionTest, TheLogFileOpensWhereItCanAndAMissingOneIsTold) {
+    WriteSettingText("SQLBackupStartFolder", Folder("start"));
+    DbDatabase() = QStringLiteral("firma");
+    const QString log = session_.LogFileName();
+    QStringList byTheSystem, byTheProgram;
+    bool systemHasAProgram = false;
+    SetShellOpenHandler(ShellOpenHandler([&](const QString& file) {
+        if (systemHasAProgram) byTheSystem << file;
+        return systemHasAProgram;
+    }));
+    SetTextFileViewer([&](const QString& file) {
+        byTheProgram << file;
+        return true;
+    });
+
+    session_.LogFileButtonClick();
+    EXPECT_EQ(said_.messages, QStringList{"Loggfila " + log + " fins ikkje."});
+    EXPECT_TRUE(byTheSystem.isEmpty() && byTheProgram.isEmpty());
+
+    QDir().mkpath(QFileInfo(log).path());
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    session_.LogFileButtonClick();
+    EXPECT_EQ(byTheProgram, QStringList{log});
+    systemHasAProgram = true;
+    session_.LogFileButtonClick();
+    EXPECT_EQ(byTheSystem, QStringList{log});
+    EXPECT_EQ(byTheProgram.size(), 1);
+    EXPECT_EQ(said_.messages.size(), 1);
+    SetShellOpenHandler(ShellOpenHandler());
+    SetTextFileViewer(nullptr);
 }
 
 TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {

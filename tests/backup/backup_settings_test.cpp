@@ -1,5 +1,6 @@
 // The backup settings as the settings window stores them and the backup window reads them.
 #include "backup/backup_settings.h"
+#include "environment/number_setting.h"
 #include "environment/program_state.h"
 #include "environment/settings.h"
 #include "temp_dir.h"
@@ -41,6 +42,64 @@ TEST(BackupSettingsTest, WrittenSettingsReadBackFromTheFile) {
     EXPECT_TRUE(read.ContinueWithBlobs);
     // The key as older files spell it is the same setting.
     EXPECT_EQ(CurrentSettings().RawValue("SQLbackupStartFolder").value_or(""), "/srv/backup/");
+    ResetSettings();
+}
+
+// The numbers this program added: a missing value is the default without a word; a text that
+// is not a usable number gives the safe value and one problem line, never a guess.
+TEST(BackupSettingsTest, AnUnusableNumberGivesTheSafeValueAndSaysSo) {
+    testing::TempDir temp;
+    ResetProgramState();
+    ResetSettings();
+    OpenSettingsFile(QString::fromStdString((temp.path() / "user.ini").string()));
+    TakeSettingProblems();
+    const QString all = QStringLiteral("alle (ingen generasjon blir fjerna)");
+    struct Case {
+        const char* text;  // nullptr: the key is missing
+        int keep;
+        int jobs;
+        bool told;
+    } cases[] = {
+        {nullptr, 7, 1, false},
+        {"", 7, 1, false},
+        {" 3 ", 3, 3, false},
+        {"0", 0, 1, true},  // no history is a choice; no connection is not
+        {"16", 16, 16, false},
+        {"17", 17, 1, true},
+        {"9999999999", kKeepAllGenerations, 1, true},
+        {"30 dagar", kKeepAllGenerations, 1, true},
+        {"-2", kKeepAllGenerations, 1, true},
+        {"0x10", kKeepAllGenerations, 1, true},
+        {"1e3", kKeepAllGenerations, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(missing)");
+        if (c.text) {  // the missing case comes first, before anything is written
+            WriteSettingText("SQL_KeepGenerations", c.text);
+            WriteSettingText("SQL_Jobs", c.text);
+        }
+        EXPECT_EQ(ReadKeepGenerations(), c.keep);
+        EXPECT_EQ(ReadJobs(16), c.jobs);
+        QStringList lines = TakeSettingProblemLines();
+        if (c.keep == kKeepAllGenerations) {
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_EQ(lines.takeFirst(), QStringLiteral("FEIL: innstillinga SQL_KeepGenerations=«") +
+                                             QString::fromUtf8(c.text).trimmed() +
+                                             QStringLiteral("» er ikkje eit tal som kan brukast; brukar ") + all);
+        }
+        if (c.told) {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_EQ(lines[0], QStringLiteral("FEIL: innstillinga SQL_Jobs=«") + QString::fromUtf8(c.text).trimmed() +
+                                    QStringLiteral("» er ikkje eit tal som kan brukast; brukar 1"));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
+    // Read again before the run takes them, a problem is pending once.
+    WriteSettingText("SQL_Jobs", "fire");
+    ReadJobs(16);
+    ReadJobs(16);
+    EXPECT_EQ(TakeSettingProblems().size(), 1);
     ResetSettings();
 }
 

@@ -8,6 +8,7 @@
 
 #include "backup/administrator_addresses.h"
 #include "backup/run_report_mail.h"
+#include "environment/number_setting.h"
 #include "environment/scramble.h"
 
 #include <QElapsedTimer>
@@ -117,6 +118,15 @@ TEST(RunReportMessage, RecipientsComeFromReportToElseTheAdministrators) {
     for (const char* bad : {"a@b>\r\nRCPT TO:<c@d", "ingen-krøll", "a b@c.no", "@c.no", "a@", "a@b@c", "ø@c.no"})
         EXPECT_FALSE(IsPlainMailAddress(QString::fromUtf8(bad))) << bad;
     EXPECT_TRUE(IsPlainMailAddress(QStringLiteral("drift+natt@firma.example.no")));
+    // A quoted local part may hold blanks, commas and an escaped quote; outside it they end the
+    // address.
+    for (const char* good : {R"("post mottak"@firma.no)", R"("drift, natt"@firma.no)", R"("sa \"hei\""@firma.no)"})
+        EXPECT_TRUE(IsPlainMailAddress(QString::fromUtf8(good))) << good;
+    for (const char* bad : {R"(""@firma.no)", R"("post mottak@firma.no)", R"("post" mottak@firma.no)",
+                            R"("post"@firma no)", "\"post\r\nmottak\"@firma.no"})
+        EXPECT_FALSE(IsPlainMailAddress(QString::fromUtf8(bad))) << bad;
+    EXPECT_EQ(ReportRecipients(QStringLiteral(R"("drift, natt"@firma.no, sjef@firma.no)"), QString()),
+              QStringList({QStringLiteral(R"("drift, natt"@firma.no)"), QStringLiteral("sjef@firma.no")}));
 }
 
 class RunReportTest : public BackupTest {
@@ -251,6 +261,62 @@ TEST_F(RunReportTest, AMailThatCannotBeSentEndsWithinTheTimeAndMakesAGoodRunTwo)
     // A good run without "SQL_ReportOnSuccess" sends nothing and stays good.
     WriteSettingBool(kReportOnSuccessKey, false);
     EXPECT_EQ(SendRunReport(0, QStringLiteral("ok"), QStringLiteral("firma"), QStringLiteral("db1")), 0);
+}
+
+// One recipient the server refuses: the other two (one with a quoted local part) get the mail,
+// the refused one is named in the program log, and the run's status is what it was. When the
+// server refuses everybody the mail is a failure.
+TEST_F(RunReportTest, ARefusedRecipientLeavesTheOthersTheirMail) {
+    ASSERT_TRUE(LocalSmtpServer::Available()) << "python3-aiosmtpd is missing";
+    LocalSmtpServer::Options options = LocalSmtpServer::With(LocalSmtpServer::Tls::None);
+    options.refuse = {"sjef@firma.example.no"};
+    LocalSmtpServer server(temp_.path() / "refusing", options);
+    ASSERT_NE(server.port(), 0);
+    MailSettings(server.port());
+    WriteSettingText(kReportToKey, QStringLiteral(R"(drift@firma.example.no, sjef@firma.example.no, "post mottak"@firma.example.no)"));
+    WriteSettingBool(kReportOnSuccessKey, true);
+    ResetProgramLog();
+    SetLogToFile(true);
+
+    EXPECT_EQ(SendRunReport(0, QStringLiteral("alt gjekk bra"), QStringLiteral("firma"), QStringLiteral("db1")), 0)
+        << ProgramLogText().toStdString();
+    const std::string events = server.Events();
+    EXPECT_NE(events.find("REFUSED sjef@firma.example.no"), std::string::npos) << events;
+    EXPECT_NE(events.find("RCPT drift@firma.example.no"), std::string::npos) << events;
+    EXPECT_NE(events.find("RCPT \"post mottak\"@firma.example.no"), std::string::npos) << events;
+    ASSERT_EQ(server.Mails().size(), 1u) << events;
+    EXPECT_NE(server.Mails()[0].find("alt gjekk bra"), std::string::npos);
+    const QString log = ProgramLogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("FEIL: Rapporten om køyringa kunne ikkje sendast: tenaren tok ikkje imot "
+                                            "mottakaren \"sjef@firma.example.no\": 550")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        R"(EPOST: Rapport sendt til drift@firma.example.no, "post mottak"@firma.example.no)")))
+        << log.toStdString();
+    EXPECT_EQ(SendRunReport(2, QStringLiteral("feil"), QStringLiteral("firma"), QStringLiteral("db1")), 2);
+    EXPECT_EQ(server.Mails().size(), 2u);
+
+    WriteSettingText(kReportToKey, QStringLiteral("sjef@firma.example.no"));
+    EXPECT_EQ(SendRunReport(0, QStringLiteral("alt gjekk bra"), QStringLiteral("firma"), QStringLiteral("db1")), 2);
+    EXPECT_EQ(server.Mails().size(), 2u);
+}
+
+// A time limit for the mail that cannot be used: the mail still goes, with the default limit,
+// and names the setting; a good run is then not good.
+TEST_F(RunReportTest, AnUnusableTimeLimitIsToldAndTheMailStillGoes) {
+    ASSERT_TRUE(LocalSmtpServer::Available()) << "python3-aiosmtpd is missing";
+    LocalSmtpServer server(temp_.path() / "plain", LocalSmtpServer::With(LocalSmtpServer::Tls::None));
+    ASSERT_NE(server.port(), 0);
+    MailSettings(server.port());
+    WriteSettingText(kReportTimeoutKey, QStringLiteral("30 sekund"));
+    TakeSettingProblems();
+    EXPECT_EQ(SendRunReport(0, QStringLiteral("alt gjekk bra"), QStringLiteral("firma"), QStringLiteral("db1")), 2);
+    ASSERT_EQ(server.Mails().size(), 1u);
+    const std::string mail = server.Mails()[0];
+    EXPECT_NE(DecodeQuotedPrintable(mail.substr(mail.find("\r\n\r\n") + 4)).find("FEIL: innstillinga SQL_ReportTimeout=«30 sekund» er ikkje "
+                                                            "eit tal som kan brukast; brukar 60"),
+              std::string::npos)
+        << mail;
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ public:
         std::string auth;  // "user:password" offers and requires AUTH
         bool silent = false;
         int port = 0;  // 0: a free port
+        std::vector<std::string> refuse;  // recipients answered with 550
     };
     static Options With(Tls tls, std::string auth = {}, bool silent = false, int port = 0) {
         Options options;
@@ -73,6 +74,7 @@ public:
         if (!options.auth.empty()) args.insert(args.end(), {"--auth", options.auth});
         if (options.silent) args.push_back("--silent");
         if (options.port != 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
+        for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
 
         pid_ = ::fork();
         if (pid_ == 0) {

@@ -13,6 +13,8 @@ port is written to the ready file once the server listens.
                    the clear shows up in events.txt) and required
   --silent         accepts connections and never says a word
   --port N         listen on N instead of a free port
+  --refuse ADDRESS answers 550 to RCPT of this address (repeatable; "REFUSED <address>" in
+                   events.txt)
 """
 import argparse
 import asyncio
@@ -34,6 +36,7 @@ def main():
     parser.add_argument("--auth")
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--refuse", action="append", default=[])
     args = parser.parse_args()
 
     events_path = os.path.join(args.dir, "events.txt")
@@ -52,6 +55,9 @@ def main():
             return "250 OK"
 
         async def handle_RCPT(self, server, session, envelope, address, options):
+            if address in args.refuse:
+                event("REFUSED " + address)
+                return "550 5.1.1 No such mailbox here"
             event("RCPT " + address)
             envelope.rcpt_tos.append(address)
             return "250 OK"

@@ -1,5 +1,7 @@
 #include "tools/forms/editor_form.h"
 
+#include "environment/log_file_viewer.h"
+
 #include "environment/atomic_file.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
@@ -393,6 +395,13 @@ void OpenInEditor(const QString& fileName) {
     editor->show();
     editor->raise();
     editor->activateWindow();
+}
+
+void UseEditorAsTextFileViewer() {
+    SetTextFileViewer([](const QString& file) {
+        OpenInEditor(file);
+        return EditorWindow() && EditorWindow()->isVisible();
+    });
 }
 
 }  // namespace dumpvakt

@@ -94,5 +94,8 @@ private:
 void OpenInEditor(const QString& fileName);
 // The kept editor window; null before the first OpenInEditor.
 TEditorForm* EditorWindow();
+// Makes the editor the program's own viewer of log files (environment/log_file_viewer.h), for
+// when the system has no program for them.
+void UseEditorAsTextFileViewer();
 
 }  // namespace dumpvakt

@@ -254,8 +254,8 @@ void ShowProgramLog() {
     if (viewer.isFile() && viewer.isExecutable()) {
         QString quoted = log;
         quoted.replace(u'"', QStringLiteral("\"\"\""));
-        ShellOpen(viewer.absoluteFilePath(), u'"' + quoted + u'"', QDir::currentPath());
-        return;
+        // A viewer that cannot be started leaves the log to the editor.
+        if (TryShellOpen(viewer.absoluteFilePath(), u'"' + quoted + u'"', QDir::currentPath())) return;
     }
     OpenInEditor(log);
 }

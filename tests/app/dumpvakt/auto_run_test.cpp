@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdlib>
@@ -116,11 +117,16 @@ protected:
     }
 
     // dumpvakt auto without a display, ended after `seconds` (status 124 then); its exit status.
-    int RunAuto(int seconds = 300) {
-        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
+    // With `clock` ("2030-06-01 02:30:00") the program's clock starts there (faketime; the
+    // files' own times are left as they are).
+    int RunAuto(int seconds = 300, const std::string& clock = "") {
+        const std::string faked = clock.empty() ? "" : "faketime " + Quoted(clock) + " ";
+        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY " +
+                        (clock.empty() ? "" : "NO_FAKE_STAT=1 ") + "APPDATA=" +
                         Quoted(temp_.folder() + appData_) + " HOME=" + Quoted(temp_.folder() + "work") +
-                        " QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " + Quoted(DUMPVAKT_PATH) +
-                        " auto > " + Quoted(temp_.folder() + "output.txt") + " 2> " + Quoted(temp_.folder() + "errors.txt"));
+                        " QT_QPA_PLATFORM=offscreen timeout " + std::to_string(seconds) + " " + faked +
+                        Quoted(DUMPVAKT_PATH) + " auto > " + Quoted(temp_.folder() + "output.txt") + " 2> " +
+                        Quoted(temp_.folder() + "errors.txt"));
     }
 
     // Standard output and standard error of the last run.
@@ -424,10 +430,6 @@ TEST_F(AutoRunTest, SettingsThatCannotBeSavedEndWithTwoAndEveryTableWritten) {
     EXPECT_FALSE(QFile::exists(RunLogOf(db.name())));
 }
 
-// An administrator's nightly run backs up the saved logon's database, not the server's first one;
-// with "SQL_AutoAllDatabases" every database, each into its own folder with its own run log. The
-// server is named "localhost:PORT", which must reach that port over TCP. Documents whose names no
-// file system takes whole get shortened names, and a document from before 1980 is written once.
 // The program's connection with "SQL_TLS" 2 against a server whose certificate a CA made by the
 // test signed: a user created REQUIRE SSL backs up over two connections (each refused without TLS,
 // so a clone without it would show as the fall back to one), and a CA that did not sign the
@@ -458,6 +460,39 @@ TEST_F(AutoRunTest, ConnectsOverVerifiedTlsOnEveryConnectionAndRefusesACertifica
     EXPECT_NE(Output().find("TLS/SSL error"), std::string::npos) << Output();
 }
 
+// A document whose name is nothing but characters no file name takes: three nights a few
+// minutes apart name it the same from its own creation date, so it is written once and then left
+// alone.
+TEST_F(AutoRunTest, AnUnnamedDocumentIsWrittenOnceWhateverTheClockSays) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ASSERT_EQ(RunShell("command -v faketime > /dev/null"), 0) << "faketime is missing (scripts/install-deps.sh)";
+    ScratchDatabase db(server, "auto_unnamed");
+    DemoUser user(db.admin(), "dvt_unn_" + std::to_string(getpid()));
+    db.admin().Execute("GRANT ALL ON " + testing::QuoteIdentifier(db.name()) + ".* TO '" + user.name() + "'@'%'");
+    LoadDemo(server, db, user.name());
+    db.connection().Execute("INSERT INTO document VALUES (9003, 1, '2024-03-01 10:00:00', '???', "
+                            "'2024-03-01 10:00:00', 3)");
+    db.connection().Execute("INSERT INTO document_blob_1 VALUES (9003, 'utan namn')");
+    WriteSettings(server, db.name(), user.name(), user.password());
+    const QString documents = Path("backup/") + QString::fromStdString(db.name()) + "/Backup_BLOB/";
+    const QString runLog = Path("backup/") + QString::fromStdString(db.name()) + u'/' +
+                           QString::fromStdString(db.name()) + "_01.06.2030_qSQL-log.txt";
+
+    int night = 0;
+    for (const char* clock : {"2030-06-01 02:30:00", "2030-06-01 02:37:00", "2030-06-01 02:44:00"}) {
+        SCOPED_TRACE(clock);
+        ASSERT_EQ(RunAuto(300, clock), 0) << Output();
+        EXPECT_EQ(QDir(documents).entryList({"9003_*"}, QDir::Files), QStringList{"9003_FIL_01_mar_2024 10_00"});
+        const QStringList written = RunLogTexts(runLog).filter(QRegularExpression("^(Lagrar ny fil|Oppdaterar fila).*/9003_"));
+        EXPECT_EQ(written.size(), night++ == 0 ? 1 : 0) << written.join('\n').toStdString();
+    }
+    EXPECT_EQ(TempDir::ReadFile((documents + "9003_FIL_01_mar_2024 10_00").toStdString()), "utan namn");
+}
+
+// An administrator's nightly run backs up the saved logon's database, not the server's first one;
+// with "SQL_AutoAllDatabases" every database, each into its own folder with its own run log. The
+// server is named "localhost:PORT", which must reach that port over TCP. Documents whose names no
+// file system takes whole get shortened names, and a document from before 1980 is written once.
 TEST_F(AutoRunTest, AnAdministratorBacksUpTheSavedDatabaseOrAllOfThem) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase saved(server, "auto_b_saved");

@@ -5,6 +5,11 @@
 // picture is saved there for the documentation).
 #include "backup/forms/backup_form.h"
 #include "tools/forms/system_info_form.h"
+#include "tools/forms/editor_form.h"
+#include "tools/editor_text_file.h"
+#include "environment/log_file_viewer.h"
+#include "environment/shell_open.h"
+#include "ui/dumpvakt_application.h"
 #include "backup/forms/backup_config_form.h"
 #include "backup/forms/restore_form.h"
 
@@ -24,6 +29,7 @@
 #include <QRadioButton>
 
 #include "../restore_fixture.h"
+#include "window_layout_check.h"
 #include "window_test_fixture.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
@@ -221,6 +227,95 @@ TEST_F(BackupFormTest, ABackupAfterTheRestoreWindowWritesTheShownDatabase) {
     EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("skiftar tilbake til " + database));
 }
 
+// "Vis loggfil" on a machine whose desktop has no program to open a file with (no launcher on
+// the search path, no desktop session): the run log opens in the program's own editor.
+TEST_F(BackupFormTest, TheRunLogOpensInTheEditorWithoutADesktopLauncher) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "form_logview");
+    db.connection().Execute("CREATE TABLE a (id INT PRIMARY KEY)");
+    testing::ConnectShared(server, db.name());
+    const QString database = QString::fromStdString(db.name());
+    WriteSettingText("SQLBackupStartFolder", Folder("start"));
+    WriteSettingText("SQLbackupFolder", Folder("start/" + database + "/Backup_SQL"));
+    WriteSettingText("SQLBackupTablesMark", "1");
+    UseEditorAsTextFileViewer();
+    SetShellOpenHandler(ShellOpenHandler(&OpenWithDesktopServices));
+
+    TSQLBackupForm window;
+    window.show();
+    QApplication::processEvents();
+    window.BackupDatabase->click();
+    ASSERT_TRUE(window.LogFileButton->isEnabled());
+    {
+        testing::ScopedEnv path("PATH", Folder("empty-path").toStdString());
+        testing::ScopedEnv desktop("XDG_CURRENT_DESKTOP", std::nullopt);
+        testing::ScopedEnv session("DESKTOP_SESSION", std::nullopt);
+        testing::ScopedEnv kde("KDE_FULL_SESSION", std::nullopt);
+        testing::ScopedEnv gnome("GNOME_DESKTOP_SESSION_ID", std::nullopt);
+        window.LogFileButton->click();
+        QApplication::processEvents();
+    }
+    TEditorForm* editor = EditorWindow();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(EditorCurrentFileName(), window.Session().LogFileName());
+    EXPECT_TRUE(editor->Memo1->toPlainText().contains("Startar backup av databasen " + database))
+        << editor->Memo1->toPlainText().toStdString();
+    SetShellOpenHandler(ShellOpenHandler());
+    SetTextFileViewer(nullptr);
+}
+
+// A personnel table with one person as id 1 who may use the program.
+void CreatePersonnel(MySqlConnection& c, const std::string& username, const std::string& email) {
+    c.Execute("CREATE TABLE users (id INT PRIMARY KEY, activ INT, defaultgroup INT, usergroup2 INT, meetinggroup INT, "
+              "initials VARCHAR(10), realname VARCHAR(100), username VARCHAR(80), email VARCHAR(100), passwd VARCHAR(50), "
+              "passwdvariant INT, computername VARCHAR(50), department VARCHAR(50), costcenter VARCHAR(50), "
+              "defaultprojectid INT, companyid INT, checked INT, parameter TEXT, persons TEXT, object_tag INT, "
+              "logoncount INT DEFAULT 0, workschedule INT DEFAULT 0)");
+    c.Execute("INSERT INTO users (id, activ, defaultgroup, usergroup2, meetinggroup, initials, realname, username, email, "
+              "passwd, passwdvariant, computername, department, costcenter, defaultprojectid, companyid, checked, "
+              "parameter, persons, object_tag) VALUES (1, 1, 12, 0, 0, 'XX', 'Person', '" + username + "', '" + email +
+              "', '', 0, '', '', '', 0, 1, 3, 'system=A;', '', 0)");
+}
+
+// Logged on in one company's database, the backup window switched to another's, "Avslutt": the
+// exit's marks and the logon count are written about the person who logged on, in their own
+// database; the person with the same id in the other database keeps theirs.
+TEST_F(BackupFormTest, TheExitMarksThePersonInTheDatabaseTheyLoggedOnTo) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase nord(server, "form_exit_a_nord");
+    ScratchDatabase sor(server, "form_exit_b_sor");
+    testing::RestrictedUser user(nord.admin(), "bexit", {nord.name(), sor.name()});
+    CreatePersonnel(nord.connection(), user.name(), "adm@firma.no");
+    CreatePersonnel(sor.connection(), "sjef", "sjef@sor.no");
+    SetProgramFilePath(QStringLiteral("/opt/Fjord11/dumpvakt"));  // the suite's own installation writes object_tag
+    WriteSettingText("AdministratorEmails", "adm@firma.no");
+    WriteSettingText("SQLBackupStartFolder", Folder("start"));
+    WriteSettingText("Arbeid_ArbeidstidSlutt", "00:00");  // the working day has ended
+    testing::ConnectShared(server, nord.name(), user.name(), user.password());
+    ASSERT_TRUE(FetchUserData());
+
+    TSQLBackupForm window;
+    window.show();
+    QApplication::processEvents();
+    const int index = window.eDatabase->findText(QString::fromStdString(sor.name()));
+    ASSERT_GE(index, 0);
+    window.eDatabase->setCurrentIndex(index);
+    emit window.eDatabase->activated(index);
+    ASSERT_EQ(SharedConnection()->CurrentDatabase(), sor.name());
+    window.MenuChoice(6);  // "Avslutt"
+    ASSERT_TRUE(ProgramClosing());
+    FinishConnection();
+
+    auto marks = [](MySqlConnection& c) {
+        auto row = c.OpenQuery("SELECT checked, object_tag, logoncount FROM users WHERE id=1", false);
+        if (!row->Next()) return std::string("<none>");
+        return std::string(row->Value(0)) + "/" + std::string(row->Value(1)) + "/" + std::string(row->Value(2));
+    };
+    EXPECT_EQ(marks(nord.connection()), "12/2/1");
+    EXPECT_EQ(marks(sor.connection()), "3/0/0");
+}
+
 // At the smallest frame the window can be given, its buttons and its header stay whole.
 TEST_F(BackupFormTest, TheWindowKeepsItsControlsWholeAtTheSmallestFrame) {
     DV_REQUIRE_TEST_SERVER(server);
@@ -253,13 +348,9 @@ TEST_F(BackupFormTest, TheWindowKeepsItsControlsWholeAtTheSmallestFrame) {
     EXPECT_GE(window.width(), needed.width());
     EXPECT_GE(window.height(), needed.height());
     EXPECT_GE(window.HeaderLabel->width(), window.HeaderLabel->minimumSizeHint().width());
-    for (QPushButton* button : window.findChildren<QPushButton*>()) {
-        if (!button->isVisible()) continue;
-        EXPECT_GE(button->width(), button->minimumSizeHint().width()) << button->objectName().toStdString();
-        EXPECT_GE(button->height(), button->minimumSizeHint().height()) << button->objectName().toStdString();
-        const QRect inWindow(button->mapTo(&window, QPoint(0, 0)), button->size());
-        EXPECT_TRUE(window.rect().contains(inWindow)) << button->objectName().toStdString();
-    }
+    // No control cut off or over another (window_layout_check.h).
+    const QStringList faults = testing::LayoutFaults(&window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     const QString folder = qEnvironmentVariable("DUMPVAKT_SCREENSHOT_DIR");
     if (!folder.isEmpty()) window.grab().save(folder + QStringLiteral("/backup_window.png"));
 }

@@ -33,6 +33,7 @@
 #include "ui/image_button.h"
 #include "ui/qt_reporter.h"
 #include "ui/yes_no_prompt.h"
+#include "window_layout_check.h"
 #include "window_test_fixture.h"
 
 namespace dumpvakt {
@@ -292,6 +293,13 @@ TEST_F(RestoreFormTest, AnAdministratorSeesThePanelAndKeepsTheStartFolder) {
     EXPECT_EQ(window.StartFolder->text(), start);
     EXPECT_EQ(window.eRestore->text(), start + database + "/Backup_SQL/");
     EXPECT_EQ(testing::Ticks(window.RestoreTables), (QList<bool>{true, true}));  // a switch ticks every table
+    // Made as small as it goes, the window keeps every control whole and apart.
+    const QSize shown = window.size();
+    window.resize(1, 1);
+    QApplication::processEvents();
+    const QStringList faults = testing::LayoutFaults(&window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    window.resize(shown);
 
     window.NoBlobs->click();
     window.eDatabase->activated(0);  // the switch again, now leaving the "_blob" table out
