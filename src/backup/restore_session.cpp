@@ -15,6 +15,7 @@
 #include "integrity/file_check.h"
 #include "run/checked_script.h"
 #include "run/restore_order_run.h"
+#include "dump/scope_exit.h"
 
 #include <QFile>
 
@@ -178,10 +179,8 @@ void RestoreSession::RestoreSQL(bool askFirst) {
     // Every run is recorded in the program log; the record finishes itself if the runner's error
     // ends the run.
     RestoreRunReport report(SharedDatabaseName(), display_.restoreFolder);
-    struct ReportInUse {
-        RestoreRunReport*& slot;
-        ~ReportInUse() { slot = nullptr; }
-    } reportInUse{runReport_ = &report};
+    runReport_ = &report;
+    ScopeExit reportInUse([this] { runReport_ = nullptr; });
 
     tableDump_.SetConnection(SharedConnection());
     QList<int> ticked;
@@ -236,10 +235,7 @@ RestoreSession::TableOutcome RestoreSession::RestoreOneTable(int index, const st
         tableDump_.TableNames.Add(table.toStdString());
         quietTry_ = viewTry;
         heldReports_.clear();
-        struct QuietEnd {
-            bool& quiet;
-            ~QuietEnd() { quiet = false; }
-        } quietEnd{quietTry_};
+        ScopeExit quietEnd([this] { quietTry_ = false; });
         // The file is checked as verify checks it before its first statement drops the live
         // table; one that cannot be read is left to the runner, which ends the run with its error.
         // The run reads the very file that was checked (run/checked_script.h).

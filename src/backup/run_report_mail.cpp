@@ -10,6 +10,7 @@
 #include "environment/program_state.h"
 #include "environment/settings.h"
 #include "environment/settings_file.h"
+#include "dump/scope_exit.h"
 
 #include <QUuid>
 
@@ -332,10 +333,7 @@ void ReportAutomaticRun() {
     // settings file ignores the flag.
     SettingsFile& settings = CurrentSettings();
     settings.SetClosingCheck(nullptr);
-    struct FlagBack {
-        SettingsFile& file;
-        ~FlagBack() { file.SetClosingCheck(&ProgramClosing); }
-    } flagBack{settings};
+    ScopeExit flagBack([&settings] { settings.SetClosingCheck(&ProgramClosing); });
     // A connection that never came up names nothing; the logon's parameters then do.
     QString database = BackupSession::CurrentDatabaseName();
     if (database.isEmpty()) database = DbDatabase();

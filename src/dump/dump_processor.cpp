@@ -14,6 +14,7 @@
 #include "dump/name_quoting.h"
 #include "dump/row_writer.h"
 #include "dump/trigger_writer.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -43,14 +44,11 @@ void TCustomMyDumpProcessor::Backup(DumpConnection& connection, DumpOutput& outp
     triggerFreeTable_.clear();
     databaseCollation_.clear();
     // Whatever happens, the run's state goes at the end.
-    struct RunEnd {
-        TCustomMyDumpProcessor& p;
-        ~RunEnd() {
-            p.enginesByDatabase_.clear();
-            p.connection_ = nullptr;
-            p.output_ = nullptr;
-        }
-    } runEnd{*this};
+    ScopeExit runEnd([this] {
+        enginesByDatabase_.clear();
+        connection_ = nullptr;
+        output_ = nullptr;
+    });
 
     // TIMESTAMP values are read in UTC, the zone the file sets for the session that runs it; the
     // session's own zone comes back at the end.

@@ -14,6 +14,7 @@
 #include "dump/name_quoting.h"
 #include "dump/row_text_formatter.h"
 #include "dump/value_formatting.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -482,23 +483,16 @@ bool KeyRangeSplitter::HelpWithOneRange(DumpConnection& connection, ConsistentSn
     if (!table) return false;
     try {
         snapshot.BeforeTablePart(table->Name());
-        struct After {
-            ConsistentSnapshot& s;
-            ~After() { s.AfterTable(); }
-        } after{snapshot};
+        ScopeExit after([&snapshot] { snapshot.AfterTable(); });
         connection.Execute("SET SESSION lock_wait_timeout = " + std::to_string(limits_.helperLockWaitSeconds));
-        struct LockWaitBack {
-            DumpConnection& c;
-            const std::string& value;
-            ~LockWaitBack() {
-                if (value.empty()) return;
-                try {
-                    c.Execute("SET SESSION lock_wait_timeout = " + value);
-                } catch (...) {
-                    // A lost connection is found by the next range or table.
-                }
+        ScopeExit lockWaitBack([&connection, &ownLockWait] {
+            if (ownLockWait.empty()) return;
+            try {
+                connection.Execute("SET SESSION lock_wait_timeout = " + ownLockWait);
+            } catch (...) {
+                // A lost connection is found by the next range or table.
             }
-        } lockWaitBack{connection, ownLockWait};
+        });
         try {
             table->ReadRange(k, connection);
         } catch (const DatabaseError& e) {

@@ -3,6 +3,7 @@
 #include "dump/dump_output.h"
 #include "dump/dump_processor.h"
 #include "dump/replacing_file.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -36,11 +37,7 @@ void TDADump::BackupQuery(std::string_view query) {
     query = TrimText(query);
     if (query.empty()) throw DumpError("No SQL statement provided");
     // The query names its own table: the list is emptied for the run and put back afterwards.
-    struct ListRestorer {
-        DumpNameList& list;
-        std::vector<std::string> saved;
-        ~ListRestorer() { list.SetNames(std::move(saved)); }
-    } restorer{TableNames, TableNames.Names()};
+    ScopeExit restorer([this, saved = TableNames.Names()]() mutable { TableNames.SetNames(std::move(saved)); });
     TableNames.Clear();
     InternalBackup(nullptr, query);
 }

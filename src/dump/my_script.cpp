@@ -6,6 +6,7 @@
 #include "dump/general_error_report.h"
 #include "dump/script_encoding.h"
 #include "dump/statement_class.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -82,19 +83,13 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
         scanner_ = &scanner;
         if (breakRequested_) scanner.Stop();
     }
-    struct Detach {
-        TMyScript& script;
-        ~Detach() {
-            std::lock_guard lock(script.scannerLock_);
-            script.scanner_ = nullptr;
-        }
-    } detach{*this};
+    ScopeExit detach([this] {
+        std::lock_guard lock(scannerLock_);
+        scanner_ = nullptr;
+    });
 
     // However the run ends, the runner's open group is committed and autocommit put back.
-    struct GroupCloser {
-        TMyScript& script;
-        ~GroupCloser() { script.CloseGroup(); }
-    } groupCloser{*this};
+    ScopeExit groupCloser([this] { CloseGroup(); });
 
     int lastPercent = -1;
     ScannedStatement statement;

@@ -7,6 +7,7 @@
 #include "dump/connection_queries.h"
 #include "dump/dump_errors.h"
 #include "dump/dump_options.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -251,10 +252,7 @@ void ParallelTableBackup::WorkerLoop(Worker& worker, const std::vector<std::stri
         std::exception_ptr error;
         try {
             worker.snapshot->BeforeTable(tableNames[index]);
-            struct After {
-                ConsistentSnapshot& s;
-                ~After() { s.AfterTable(); }
-            } after{*worker.snapshot};
+            ScopeExit after([&snapshot = *worker.snapshot] { snapshot.AfterTable(); });
             work(worker.dump, index);
         } catch (...) {
             error = std::current_exception();

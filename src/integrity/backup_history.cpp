@@ -21,6 +21,7 @@
 #include "integrity/generation_name.h"
 #include "integrity/sha256_sink.h"
 #include "integrity/tree_removal.h"
+#include "dump/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -173,20 +174,13 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
     }
     Descriptor building(OpenFolderAt(historyFd, temporary));
     // Whatever ends this function early leaves no half generation behind.
-    struct Cleanup {
-        int historyFd;
-        const std::string& temporary;
-        const std::string& shown;
-        bool armed = true;
-        ~Cleanup() {
-            if (!armed) return;
-            try {
-                RemoveTemporaryTree(historyFd, temporary, shown);
-            } catch (const std::exception&) {
-                // The run has failed already and says why.
-            }
+    ScopeExit cleanup([historyFd, &temporary, &shown] {
+        try {
+            RemoveTemporaryTree(historyFd, temporary, shown);
+        } catch (const std::exception&) {
+            // The run has failed already and says why.
         }
-    } cleanup{historyFd, temporary, shown};
+    });
     if (building.get() < 0) Fail(errno, "cannot open " + shown);
     // Held until the generation has its name: retention of a run beside this one leaves it alone.
     flock(building.get(), LOCK_EX | LOCK_NB);
@@ -218,7 +212,7 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
     for (unsigned sequence = 1; sequence <= kMaxSequence; ++sequence) {
         const std::string final = GenerationNameWithSequence(name, sequence);
         if (RenameNoReplace(historyFd, temporary, historyFd, final)) {
-            cleanup.armed = false;
+            cleanup.Release();
             // The generation is whole under its name; a name that may not survive a power cut
             // is still said.
             if (Files().Sync(historyFd) != 0) Fail(errno, "cannot write " + history + " (after " + final + ")");
