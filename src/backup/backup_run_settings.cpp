@@ -1,7 +1,7 @@
 #include "backup/backup_run_settings.h"
 
 #include "backup/backup_settings.h"
-#include "dump/parallel_table_backup.h"
+#include "dump/parallel/parallel_table_backup.h"
 #include "environment/settings.h"
 
 namespace dumpvakt {

@@ -7,15 +7,15 @@
 #include "backup/window_logon.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
-#include "dump/general_error_report.h"
-#include "dump/script_ending.h"
+#include "dump/core/general_error_report.h"
+#include "dump/sql/script_ending.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "integrity/file_check.h"
 #include "run/checked_script.h"
 #include "run/restore_order_run.h"
-#include "dump/scope_exit.h"
+#include "dump/core/scope_exit.h"
 
 #include <QFile>
 

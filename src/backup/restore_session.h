@@ -36,7 +36,7 @@
 #include "backup/restore_display.h"
 #include "backup/restore_run_report.h"
 #include "backup/table_choice_session.h"
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 
 namespace dumpvakt {
 

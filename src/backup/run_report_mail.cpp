@@ -10,7 +10,7 @@
 #include "environment/program_state.h"
 #include "environment/settings.h"
 #include "environment/settings_file.h"
-#include "dump/scope_exit.h"
+#include "dump/core/scope_exit.h"
 
 #include <QUuid>
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <system_error>
 
-#include "dump/file_system.h"
+#include "dump/core/file_system.h"
 #include "integrity/generation_name.h"
 #include "integrity/sha256_sink.h"
 #include "integrity/tree_removal.h"
-#include "dump/scope_exit.h"
+#include "dump/core/scope_exit.h"
 
 namespace dumpvakt {
 
