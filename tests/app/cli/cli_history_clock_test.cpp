@@ -63,23 +63,30 @@ TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
               std::string::npos)
         << run.output;
     EXPECT_EQ(run.output.find("removed the old generation"), std::string::npos) << run.output;
-    EXPECT_EQ(Generations(history), (std::vector<std::string>{"2026-01-01_000500+0000", tonight[0]}));
+    // The faked clock runs on from its start: under load the run may read it a second or two later.
+    std::vector<std::string> kept = Generations(history);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_EQ(kept[0].substr(0, 15), "2026-01-01_0005") << kept[0];
+    EXPECT_EQ(kept[1], tonight[0]);
 
     // Set forward: nothing newer, so retention works as ever (keeps the newest, a good run).
     run = runAt("2036-06-01 03:00:00");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(Generations(history), (std::vector<std::string>{"2036-06-01_030000+0000"}));
+    kept = Generations(history);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].substr(0, 15), "2036-06-01_0300") << kept[0];
+    const std::string future = kept[0];
 
     // The real clock again: every later night is "older" than 2036, keeps its own generation and
     // says why it is 2.
     run = runAt("");
     EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_NE(run.output.find("the clock looks wrong: " + history.string() + "/2036-06-01_030000+0000 is newer"),
+    EXPECT_NE(run.output.find("the clock looks wrong: " + history.string() + "/" + future + " is newer"),
               std::string::npos)
         << run.output;
     const std::vector<std::string> after = Generations(history);
     ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[1], "2036-06-01_030000+0000");
+    EXPECT_EQ(after[1], future);
     // Made by this night's run (it may share the first run's second, and so its name).
     EXPECT_LT(after[0], std::string("2036"));
     const CliRun verify = RunCli("verify '" + (history / after[0]).string() + "'");
