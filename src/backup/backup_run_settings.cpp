@@ -11,6 +11,7 @@ namespace dumpvakt {
 namespace {
 const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
+const QString kBackupRoutinesKey = QStringLiteral("SQL_BackupRoutines");
 const QString kJobsKey = QStringLiteral("SQL_Jobs");
 const QString kAllDatabasesKey = QStringLiteral("SQL_AutoAllDatabases");
 }  // namespace
@@ -19,6 +20,7 @@ BackupRunSettings ReadBackupRunSettings() {
     BackupRunSettings settings;
     settings.form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
     settings.triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
+    settings.routines = ReadSettingText(kBackupRoutinesKey).isEmpty() || ReadSettingBool(kBackupRoutinesKey);
     settings.jobs = std::clamp(ReadSettingInt(kJobsKey), 1, ParallelTableBackup::kMaxJobs);
     settings.keepGenerations = ReadKeepGenerations();
     settings.allDatabases = ReadSettingBool(kAllDatabasesKey);
