@@ -174,12 +174,12 @@ void BackupRun::RunOnCallerThread() {
 }
 
 void BackupRun::WriteRoutines(DumpConnection& connection) {
-    if (!request_.routines) return;
+    // A run that chose no table writes nothing, the routines file included.
+    if (!request_.routines || result_.chosen == 0) return;
     const std::string name = kRoutinesFileName;
     const std::string path = folder_ + TableFileName(name.substr(0, name.size() - kPlainScriptExtension.size()),
                                                      request_.form);
     const std::string fileName = path.substr(folder_.size());
-    ++result_.chosen;
     events_.TableStarted(name, path);
     try {
         const std::string refused = fileNames_.Claim(fileName, name);
@@ -195,10 +195,11 @@ void BackupRun::WriteRoutines(DumpConnection& connection) {
         const WrittenTableFile file =
             WriteTableFile([this](ByteSink& sink) { dump_.BackupRoutinesToSink(sink); }, path, request_.form);
         manifest_.entries.push_back({fileName, name, 0, file.bytes, file.sha256, file.device, file.inode});
-        ++result_.written;
+        result_.routinesWritten = true;
         events_.TableWritten(name, path);
         if (!file.otherFormLeft.empty()) Failed(name, file.otherFormLeft);
     } catch (const DumpStopped&) {
+        result_.stopped = true;
         events_.TableStopped(name);
     } catch (const std::exception& e) {
         Failed(name, e.what());

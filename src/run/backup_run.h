@@ -56,14 +56,15 @@ struct BackupRunRequest {
     unsigned keepGenerations = 0;  // 0: no history
     // The database's stored routines and events go to "@routines.sql" (".sql.zst" when the tables'
     // files are compressed), written after the tables on the run's own connection, inside its
-    // snapshot, and counted like a table.
+    // snapshot, when the run chose a table; its failure counts like a table's.
     bool routines = true;
 };
 
 struct BackupRunResult {
     bool folderBusy = false;    // another run held the folder: nothing was done
     int chosen = 0;             // chosen tables the run reached
-    int written = 0;            // files written and put in place
+    int written = 0;            // tables' files written and put in place
+    bool routinesWritten = false;  // the routines file was written (its failure counts in `failed`)
     int failed = 0;             // tables that failed (a file of the other form left counts too)
     bool stopped = false;       // ended by a stop request
     bool manifestWritten = false;

@@ -130,7 +130,7 @@ TEST_F(BackupRunStatusTest, AHeldFolderEndsTheRunAtOnceAndAFailedDocumentMakesIt
     EXPECT_EQ(session_.AutomaticRun(), 2);
     EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
               (QStringList{"@routines.sql", "a.sql", "document.sql", "dumpvakt-manifest.tsv"}));
-    EXPECT_TRUE(session_.LastRun().failed == 0 && session_.LastRun().written == 3);
+    EXPECT_TRUE(session_.LastRun().failed == 0 && session_.LastRun().written == 2);
     QDir(docs + "40_brev.txt").removeRecursively();
     EXPECT_EQ(session_.AutomaticRun(), 0);
     EXPECT_EQ(ReadText(docs + "40_brev.txt"), QStringLiteral("brev!"));
