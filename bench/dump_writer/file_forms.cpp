@@ -11,8 +11,8 @@
 #include <exception>
 #include <string>
 
-#include "database/client/mysql_connection.h"
-#include "dump/my_dump.h"
+#include "dump/client/mysql_connection.h"
+#include "dump/writer/my_dump.h"
 #include "integrity/table_file.h"
 
 int main(int argc, char** argv) {

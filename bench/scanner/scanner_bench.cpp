@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "dump/statement_scanner.h"
+#include "dump/sql/statement_scanner.h"
 
 namespace {
 

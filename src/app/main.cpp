@@ -15,7 +15,7 @@
 #include "compression/zstd_script_source.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
-#include "dump/general_error_report.h"
+#include "dump/core/general_error_report.h"
 #include "environment/reporter.h"
 #include "environment/settings.h"
 #include "environment/shell_open.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "backup/backup_settings.h"
-#include "dump/parallel_table_backup.h"
+#include "dump/parallel/parallel_table_backup.h"
 #include "environment/settings.h"
 
 namespace dumpvakt {

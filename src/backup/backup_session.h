@@ -30,7 +30,7 @@
 #include "backup/document_export.h"
 #include "backup/run_log.h"
 #include "backup/table_choice_session.h"
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 #include "run/backup_run.h"
 
 namespace dumpvakt {

@@ -11,7 +11,7 @@
 #include "backup/backup_folders.h"
 #include "backup/backup_run_settings.h"
 #include "backup/run_reporter.h"
-#include "dump/dump_format.h"
+#include "dump/core/dump_format.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "environment/program_log.h"

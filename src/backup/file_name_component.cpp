@@ -1,6 +1,6 @@
 #include "backup/file_name_component.h"
 
-#include "dump/file_name_component.h"
+#include "dump/core/file_name_component.h"
 
 namespace dumpvakt {
 

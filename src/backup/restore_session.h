@@ -32,7 +32,7 @@
 
 #include "backup/restore_display.h"
 #include "backup/table_choice_session.h"
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 
 namespace dumpvakt {
 

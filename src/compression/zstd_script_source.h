@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "dump/packed_script.h"
-#include "dump/script_source.h"
+#include "dump/sql/packed_script.h"
+#include "dump/sql/script_source.h"
 
 struct ZSTD_DCtx_s;
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump/dump_output.h"
+#include "dump/core/dump_output.h"
 
 struct ZSTD_CCtx_s;
 

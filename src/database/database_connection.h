@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 #include "database/logon_user.h"
 #include "database/sql_command.h"
 #include "database/table_query.h"

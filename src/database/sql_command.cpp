@@ -1,6 +1,6 @@
 #include "database/sql_command.h"
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 
 namespace dumpvakt {
 

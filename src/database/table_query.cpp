@@ -8,7 +8,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 
 namespace dumpvakt {
 

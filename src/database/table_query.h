@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "dump/dump_connection.h"
+#include "dump/core/dump_connection.h"
 
 namespace dumpvakt {
 

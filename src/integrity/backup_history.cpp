@@ -17,7 +17,7 @@
 #include <optional>
 #include <system_error>
 
-#include "dump/file_system.h"
+#include "dump/core/file_system.h"
 #include "integrity/generation_name.h"
 #include "integrity/sha256_sink.h"
 #include "integrity/tree_removal.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <set>
 
-#include "dump/file_system.h"
-#include "dump/replacing_file.h"
+#include "dump/core/file_system.h"
+#include "dump/core/replacing_file.h"
 
 namespace dumpvakt {
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <stdexcept>
 
-#include "dump/file_system.h"
-#include "dump/script_ending.h"
-#include "dump/script_source.h"
+#include "dump/core/file_system.h"
+#include "dump/sql/script_ending.h"
+#include "dump/sql/script_source.h"
 #include "integrity/sha256_sink.h"
 
 namespace dumpvakt {

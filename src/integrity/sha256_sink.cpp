@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-#include "dump/file_system.h"
+#include "dump/core/file_system.h"
 
 namespace dumpvakt {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <thread>
 
-#include "dump/dump_output.h"
+#include "dump/core/dump_output.h"
 
 namespace dumpvakt {
 

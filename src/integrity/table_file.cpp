@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "compression/zstd_sink.h"
-#include "dump/dump_output.h"
-#include "dump/file_system.h"
-#include "dump/replacing_file.h"
+#include "dump/core/dump_output.h"
+#include "dump/core/file_system.h"
+#include "dump/core/replacing_file.h"
 #include "integrity/sha256_sink.h"
 
 namespace dumpvakt {

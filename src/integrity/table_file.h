@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 
 namespace dumpvakt {
 

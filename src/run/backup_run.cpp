@@ -12,10 +12,10 @@
 #include <system_error>
 #include <utility>
 
-#include "dump/dump_format.h"
-#include "dump/dump_header.h"
-#include "dump/dump_stopped.h"
-#include "dump/name_quoting.h"
+#include "dump/core/dump_format.h"
+#include "dump/writer/dump_header.h"
+#include "dump/core/dump_stopped.h"
+#include "dump/core/name_quoting.h"
 #include "integrity/backup_history.h"
 #include "integrity/generation_name.h"
 #include "run/backup_folder_lock.h"

@@ -23,11 +23,11 @@
 #include <string>
 #include <vector>
 
-#include "dump/consistent_snapshot.h"
-#include "dump/dump_connection.h"
-#include "dump/file_name_component.h"
-#include "dump/my_dump.h"
-#include "dump/parallel_table_backup.h"
+#include "dump/parallel/consistent_snapshot.h"
+#include "dump/core/dump_connection.h"
+#include "dump/core/file_name_component.h"
+#include "dump/writer/my_dump.h"
+#include "dump/parallel/parallel_table_backup.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/table_file.h"
 #include "run/backup_run_events.h"

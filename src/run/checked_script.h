@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "dump/script_source.h"
+#include "dump/sql/script_source.h"
 #include "integrity/file_check.h"
 
 namespace dumpvakt {

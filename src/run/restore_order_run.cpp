@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dump/script_kind.h"
+#include "dump/sql/script_kind.h"
 
 namespace dumpvakt {
 

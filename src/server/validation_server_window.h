@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 #include "database/sql_command.h"
 #include "database/table_query.h"
 

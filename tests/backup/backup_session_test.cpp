@@ -11,7 +11,7 @@
 
 #include "backup_fixture.h"
 #include "compression/zstd_script_source.h"
-#include "dump/script_source.h"
+#include "dump/sql/script_source.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/sha256_sink.h"
 #include "database/program_exit.h"

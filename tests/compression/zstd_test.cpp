@@ -15,11 +15,11 @@
 #include "../database/scratch_database.h"
 #include "compression/zstd_script_source.h"
 #include "compression/zstd_sink.h"
-#include "dump/my_dump.h"
-#include "dump/packed_script.h"
-#include "dump/script_ending.h"
-#include "dump/script_kind.h"
-#include "dump/script_source.h"
+#include "dump/writer/my_dump.h"
+#include "dump/sql/packed_script.h"
+#include "dump/sql/script_ending.h"
+#include "dump/sql/script_kind.h"
+#include "dump/sql/script_source.h"
 #include "temp_dir.h"
 
 namespace dumpvakt {

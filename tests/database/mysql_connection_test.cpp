@@ -1,4 +1,4 @@
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 
 #include <gtest/gtest.h>
 

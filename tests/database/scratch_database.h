@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 #include "test_server.h"
 
 namespace dumpvakt::testing {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dump/definition_lines.h"
-#include "dump/file_name_component.h"
-#include "dump/name_quoting.h"
+#include "dump/writer/definition_lines.h"
+#include "dump/core/file_name_component.h"
+#include "dump/core/name_quoting.h"
 #include "temp_dir.h"
 
 namespace dumpvakt {

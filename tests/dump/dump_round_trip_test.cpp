@@ -7,8 +7,8 @@
 
 #include <map>
 
-#include "dump/my_dump.h"
-#include "dump/name_quoting.h"
+#include "dump/writer/my_dump.h"
+#include "dump/core/name_quoting.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

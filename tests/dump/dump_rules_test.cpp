@@ -4,10 +4,10 @@
 
 #include <sstream>
 
-#include "dump/dump_header.h"
-#include "dump/dump_name_list.h"
-#include "dump/dump_output.h"
-#include "dump/insert_statement_batcher.h"
+#include "dump/writer/dump_header.h"
+#include "dump/writer/dump_name_list.h"
+#include "dump/core/dump_output.h"
+#include "dump/writer/insert_statement_batcher.h"
 
 namespace dumpvakt {
 namespace {

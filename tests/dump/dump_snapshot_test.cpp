@@ -3,9 +3,9 @@
 // table's metadata lock released after each table, and the connection handed back as it was.
 #include <gtest/gtest.h>
 
-#include "dump/consistent_snapshot.h"
-#include "dump/dump_format.h"
-#include "dump/my_dump.h"
+#include "dump/parallel/consistent_snapshot.h"
+#include "dump/core/dump_format.h"
+#include "dump/writer/my_dump.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dump/my_dump.h"
+#include "dump/writer/my_dump.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

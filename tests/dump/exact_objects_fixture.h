@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "dump/dump_format.h"
-#include "dump/file_name_component.h"
-#include "dump/my_dump.h"
+#include "dump/core/dump_format.h"
+#include "dump/core/file_name_component.h"
+#include "dump/writer/my_dump.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt::testing {

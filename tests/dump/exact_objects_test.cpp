@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "dump/catalog_reads.h"
-#include "dump/dump_format.h"
-#include "dump/my_dump.h"
-#include "dump/script_kind.h"
-#include "dump/text_character_sets.h"
+#include "dump/writer/catalog_reads.h"
+#include "dump/core/dump_format.h"
+#include "dump/writer/my_dump.h"
+#include "dump/sql/script_kind.h"
+#include "dump/writer/text_character_sets.h"
 #include "exact_objects_fixture.h"
 
 namespace dumpvakt {

@@ -1,4 +1,4 @@
-#include "dump/name_quoting.h"
+#include "dump/core/name_quoting.h"
 
 #include <gtest/gtest.h>
 

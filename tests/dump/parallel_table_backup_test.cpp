@@ -11,11 +11,11 @@
 #include <map>
 #include <thread>
 
-#include "dump/consistent_snapshot.h"
-#include "dump/dump_options.h"
-#include "dump/my_dump.h"
-#include "dump/name_quoting.h"
-#include "dump/parallel_table_backup.h"
+#include "dump/parallel/consistent_snapshot.h"
+#include "dump/core/dump_options.h"
+#include "dump/writer/my_dump.h"
+#include "dump/core/name_quoting.h"
+#include "dump/parallel/parallel_table_backup.h"
 #include "dump_test_support.h"
 #include "small_disk.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "dump/replacing_file.h"
+#include "dump/core/replacing_file.h"
 #include "small_disk.h"
 #include "temp_dir.h"
 

@@ -2,7 +2,7 @@
 // leaves unquoted must work unquoted where a dump file names tables and columns.
 #include <gtest/gtest.h>
 
-#include "dump/name_quoting.h"
+#include "dump/core/name_quoting.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

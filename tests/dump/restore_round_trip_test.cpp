@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "dump/my_dump.h"
-#include "dump/parallel_restore.h"
-#include "dump/script_source.h"
+#include "dump/writer/my_dump.h"
+#include "dump/restore/parallel_restore.h"
+#include "dump/sql/script_source.h"
 #include "dump_test_support.h"
 
 namespace dumpvakt {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dump/packed_script.h"
-#include "dump/script_ending.h"
-#include "dump/script_kind.h"
-#include "dump/script_source.h"
+#include "dump/sql/packed_script.h"
+#include "dump/sql/script_ending.h"
+#include "dump/sql/script_kind.h"
+#include "dump/sql/script_source.h"
 #include "temp_dir.h"
 
 namespace dumpvakt {

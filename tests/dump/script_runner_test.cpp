@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../database/scratch_database.h"
-#include "dump/general_error_report.h"
-#include "dump/my_dump.h"
-#include "dump/my_parser.h"
-#include "dump/script_ending.h"
+#include "dump/core/general_error_report.h"
+#include "dump/writer/my_dump.h"
+#include "dump/sql/my_parser.h"
+#include "dump/sql/script_ending.h"
 #include "temp_dir.h"
 #include "test_server.h"
 

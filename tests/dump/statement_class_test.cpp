@@ -3,7 +3,7 @@
 // after which the order of rows can matter. A mistake here sends a definition to a worker, a lock
 // that blocks the others, a sequence value drawn twice, or leaves a worker reading the file's
 // bytes in another character set.
-#include "dump/statement_class.h"
+#include "dump/sql/statement_class.h"
 
 #include <gtest/gtest.h>
 

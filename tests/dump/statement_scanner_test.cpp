@@ -1,6 +1,6 @@
 // The statement scanner on its own: which statements (and skip marks) scripts give, with the
 // script delivered whole and in one-byte pieces, so that every block boundary is crossed.
-#include "dump/statement_scanner.h"
+#include "dump/sql/statement_scanner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dump/value_formatting.h"
+#include "dump/writer/value_formatting.h"
 
 #include <gtest/gtest.h>
 

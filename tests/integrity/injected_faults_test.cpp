@@ -15,8 +15,8 @@
 
 #include "../database/scratch_database.h"
 #include "compression/zstd_script_source.h"
-#include "dump/file_system.h"
-#include "dump/my_dump.h"
+#include "dump/core/file_system.h"
+#include "dump/writer/my_dump.h"
 #include "failing_file_system.h"
 #include "integrity/backup_history.h"
 #include "integrity/backup_manifest.h"

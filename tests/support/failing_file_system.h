@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "dump/file_system.h"
+#include "dump/core/file_system.h"
 
 namespace dumpvakt::testing {
 

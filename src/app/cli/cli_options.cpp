@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "database/client/mysql_option_files.h"
+#include "dump/client/mysql_option_files.h"
 
 namespace dumpvakt::cli {
 

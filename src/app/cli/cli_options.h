@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 
 namespace dumpvakt::cli {
 

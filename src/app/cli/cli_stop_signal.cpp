@@ -4,7 +4,7 @@
 
 #include <ctime>
 
-#include "dump/script_source.h"
+#include "dump/sql/script_source.h"
 
 namespace dumpvakt::cli {
 

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "../../dump/dump_test_support.h"
-#include "dump/file_name_component.h"
+#include "dump/core/file_name_component.h"
 #include "cli_process.h"
 
 namespace dumpvakt {

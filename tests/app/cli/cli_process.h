@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "database/client/mysql_connection.h"
+#include "dump/client/mysql_connection.h"
 #include "temp_dir.h"
 #include "test_server.h"
 

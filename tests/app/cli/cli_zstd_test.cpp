@@ -16,7 +16,7 @@
 
 #include "../../dump/dump_test_support.h"
 #include "cli_process.h"
-#include "dump/file_name_component.h"
+#include "dump/core/file_name_component.h"
 #include "integrity/backup_manifest.h"
 #include "small_disk.h"
 

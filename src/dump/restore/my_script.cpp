@@ -1,0 +1,376 @@
+#include "dump/restore/my_script.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "dump/core/general_error_report.h"
+#include "dump/sql/script_encoding.h"
+#include "dump/sql/statement_class.h"
+
+namespace dumpvakt {
+
+namespace {
+
+std::string Trimmed(std::string_view s) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+// Sets the connection's Unicode and UTF-8 modes for one statement and gives each its own earlier
+// value back when it goes.
+class StatementModes {
+public:
+    StatementModes(DumpConnection& connection, bool on)
+        : connection_(connection), unicode_(connection.UnicodeMode()), utf8_(connection.Utf8Mode()) {
+        if (unicode_ != on) connection_.SetUnicodeMode(on);
+        if (utf8_ != on) connection_.SetUtf8Mode(on);
+    }
+    ~StatementModes() {
+        if (connection_.UnicodeMode() != unicode_) connection_.SetUnicodeMode(unicode_);
+        if (connection_.Utf8Mode() != utf8_) connection_.SetUtf8Mode(utf8_);
+    }
+    StatementModes(const StatementModes&) = delete;
+    StatementModes& operator=(const StatementModes&) = delete;
+
+private:
+    DumpConnection& connection_;
+    bool unicode_;
+    bool utf8_;
+};
+
+// Errors after which InnoDB may have rolled back the whole transaction, not just the statement.
+constexpr unsigned kDeadlock = 1213;
+constexpr unsigned kLockWaitTimeout = 1205;
+
+}  // namespace
+
+bool TMyScript::ExecuteStream(ScriptSource& raw, std::uint64_t size) {
+    DetectedEncoding detected = DetectScriptEncoding(raw);
+    const std::uint64_t textBytes = size > detected.textStart ? size - detected.textStart : 0;
+    switch (detected.encoding) {
+        case ScriptEncoding::Utf16Le: {
+            Utf16LeScriptSource decoded(raw);
+            return Run(decoded, PositionUnit::Utf16CodeUnit, true, textBytes / 2);
+        }
+        case ScriptEncoding::Utf8:
+            return Run(raw, PositionUnit::Byte, true, textBytes);
+        case ScriptEncoding::EightBit:
+            break;
+    }
+    PrefixedScriptSource text(std::move(detected.readAhead), raw);
+    return Run(text, PositionUnit::Byte, false, textBytes);
+}
+
+void TMyScript::ExecuteText(std::string_view text) {
+    MemoryScriptSource source(text);
+    Run(source, PositionUnit::Byte, false, text.size());
+}
+
+void TMyScript::BreakExec() {
+    std::lock_guard lock(scannerLock_);
+    breakRequested_ = true;
+    if (scanner_) scanner_->Stop();
+}
+
+bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size) {
+    TMyScriptProcessor scanner(text, Delimiter, unit);
+    scanner.SetMaxStatementBytes(MaxStatementBytes());
+    {
+        std::lock_guard lock(scannerLock_);
+        scanner_ = &scanner;
+        if (breakRequested_) scanner.Stop();
+    }
+    struct Detach {
+        TMyScript& script;
+        ~Detach() {
+            std::lock_guard lock(script.scannerLock_);
+            script.scanner_ = nullptr;
+        }
+    } detach{*this};
+
+    // However the run ends, the runner's open group is committed and autocommit put back.
+    struct GroupCloser {
+        TMyScript& script;
+        ~GroupCloser() { script.CloseGroup(); }
+    } groupCloser{*this};
+
+    int lastPercent = -1;
+    ScannedStatement statement;
+    bool toTheEnd = true;
+    for (;;) {
+        {
+            std::lock_guard lock(scannerLock_);
+            if (!scanner.NextStatement(statement)) {
+                toTheEnd = !breakRequested_;
+                break;
+            }
+        }
+        if (statement.tooLong) {
+            if (!RejectTooLong(statement.text, statement.bytes)) {
+                toTheEnd = false;
+                break;
+            }
+        } else if (!statement.skip && !ExecuteGrouped(statement.text, hadByteOrderMark)) {
+            toTheEnd = false;
+            break;
+        }
+        if (OnProgress && size > 0) {
+            lastPercent = static_cast<int>(scanner.StatementStart() * 100 / size);
+            OnProgress(lastPercent);
+        }
+    }
+    if (OnProgress && size > 0 && lastPercent != 100 && scanner.Position() == size) OnProgress(100);
+    return toTheEnd;
+}
+
+// Runs one statement under the script's modes (given back before anything else is sent); what
+// went wrong is handed back rather than thrown, so the caller decides after the modes are restored.
+std::exception_ptr TMyScript::TryExecute(std::string_view sql, bool hadByteOrderMark) {
+    StatementModes modes(connection_, hadByteOrderMark);
+    try {
+        connection_.Execute(sql);
+    } catch (const std::exception&) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+bool TMyScript::ExecuteStatement(std::string_view sql, bool hadByteOrderMark) {
+    const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
+    return failure ? HandleFailure(failure, sql) : true;
+}
+
+bool TMyScript::HandleFailure(const std::exception_ptr& failure, std::string_view sql) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return HandleStatementError(e, sql);
+    } catch (const std::exception& e) {
+        return HandleStatementError(e, sql);
+    }
+}
+
+// Called inside the handler of the statement's error, so "throw;" raises that error.
+bool TMyScript::HandleStatementError(const std::exception& e, std::string_view sql) {
+    TErrorAction action = eaException;
+    if (OnError) OnError(e, Trimmed(sql), action);
+    switch (action) {
+        case eaAbort:
+            return false;
+        case eaFail:
+            throw;
+        case eaException:
+            if (!ReportGeneralError(e.what())) throw;
+            return true;
+        case eaContinue:
+            return true;
+    }
+    return true;
+}
+
+std::uint64_t TMyScript::MaxStatementBytes() {
+    if (!maxStatementBytes_) {
+        maxStatementBytes_ = 0;
+        try {
+            auto row = connection_.OpenQuery("SELECT @@max_allowed_packet", false);
+            if (row->Next() && !row->IsNull(0)) maxStatementBytes_ = std::stoull(std::string(row->Value(0)));
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) throw;
+        } catch (const std::exception&) {
+        }
+    }
+    return *maxStatementBytes_;
+}
+
+bool TMyScript::RejectTooLong(std::string_view head, std::uint64_t bytes) {
+    constexpr unsigned kPacketTooLarge = 1153;
+    try {
+        throw DatabaseError("the statement is " + std::to_string(bytes) +
+                                " bytes, longer than the server's max_allowed_packet of " +
+                                std::to_string(MaxStatementBytes()) + " bytes; it was not sent",
+                            kPacketTooLarge);
+    } catch (const DatabaseError& e) {
+        return HandleStatementError(e, head);
+    }
+}
+
+bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) { return ExecuteGrouped(sql, hadByteOrderMark); }
+
+void TMyScript::EndGroup() { CloseGroup(); }
+
+bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
+    if (!IsInsertStatement(sql)) {
+        if (grouping_) CloseGroup();
+        return ExecuteStatement(sql, hadByteOrderMark);
+    }
+    if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, hadByteOrderMark);
+    if (sql.size() >= InsertGroupBytes) {
+        // A statement as large as a whole group is not copied into it: it is a group of its own,
+        // run again from the caller's text when the server rolls it back whole.
+        if (!groupText_.empty() && !CommitGroup()) return false;
+        std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
+        for (int attempt = 0; failure && attempt < 2; ++attempt) {
+            bool whole = false;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const DatabaseError& e) {
+                whole = !IsConnectionLost(e.errorNumber()) && RolledBackWhole(e);
+            } catch (const std::exception&) {
+            }
+            if (!whole) break;
+            failure = TryExecute(sql, hadByteOrderMark);
+        }
+        if (failure && !HandleFailure(failure, sql)) return false;
+        return CommitGroup();
+    }
+    const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
+    if (!failure) {
+        KeepInGroup(sql);
+        return groupText_.size() < InsertGroupBytes || CommitGroup();
+    }
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        if (!IsConnectionLost(e.errorNumber()) && RolledBackWhole(e)) {
+            // The group went with the statement: run it again, this statement last.
+            KeepInGroup(sql);
+            return ReplayGroup(hadByteOrderMark);
+        }
+    } catch (const std::exception&) {
+    }
+    // Only this statement was rolled back; the group goes on without it.
+    return HandleFailure(failure, sql);
+}
+
+bool TMyScript::TryOpenGroup() {
+    if (connection_.InTransaction().value_or(false)) return false;
+    try {
+        auto row = connection_.OpenQuery("SELECT @@SESSION.autocommit", false);
+        if (!row->Next() || row->IsNull(0) || row->Value(0) != "1") return false;
+        row.reset();
+        connection_.Execute("SET autocommit=0");
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return false;
+    }
+    grouping_ = true;
+    groupText_.clear();
+    groupEnds_.clear();
+    return true;
+}
+
+void TMyScript::KeepInGroup(std::string_view sql) {
+    // The group is committed once it holds InsertGroupBytes, so it never needs more room than that
+    // plus one statement: grow to that at most, not to twice what it held.
+    const std::size_t need = groupText_.size() + sql.size();
+    if (need > groupText_.capacity())
+        groupText_.reserve(std::max(need, std::min(2 * groupText_.capacity(), InsertGroupBytes + sql.size())));
+    groupText_.append(sql);
+    groupEnds_.push_back(groupText_.size());
+}
+
+// Commits what the group holds so far; the group stays open. False when the run is to end
+// quietly (eaAbort on a refused COMMIT).
+bool TMyScript::CommitGroup() {
+    groupText_.clear();
+    groupEnds_.clear();
+    try {
+        connection_.Execute("COMMIT");
+    } catch (const DatabaseError& e) {
+        if (IsConnectionLost(e.errorNumber())) throw;
+        return HandleStatementError(e, "COMMIT");
+    }
+    return true;
+}
+
+// Ends the group: COMMIT and autocommit back on. Never throws (it also runs while an error leaves
+// the run); a refused statement here is passed over, as the session guard that follows ends any
+// transaction left open.
+void TMyScript::CloseGroup() {
+    if (!grouping_) return;
+    grouping_ = false;
+    groupText_.clear();
+    groupEnds_.clear();
+    for (const char* sql : {"COMMIT", "SET autocommit=1"}) {
+        try {
+            connection_.Execute(sql);
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) return;
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// A deadlock always rolls back the whole transaction; a lock-wait timeout only when the server
+// runs with innodb_rollback_on_timeout (otherwise only the statement).
+bool TMyScript::RolledBackWhole(const DatabaseError& e) {
+    if (e.errorNumber() == kDeadlock) return true;
+    if (e.errorNumber() != kLockWaitTimeout) return false;
+    if (!rollbackOnTimeout_) {
+        rollbackOnTimeout_ = false;
+        try {
+            auto row = connection_.OpenQuery("SELECT @@GLOBAL.innodb_rollback_on_timeout", false);
+            rollbackOnTimeout_ = row->Next() && !row->IsNull(0) && row->Value(0) == "1";
+        } catch (const DatabaseError& failure) {
+            if (IsConnectionLost(failure.errorNumber())) throw;
+        }
+    }
+    return *rollbackOnTimeout_;
+}
+
+// Runs the rolled-back group once more in a new transaction. A statement that fails in the replay
+// for its own reason is reported and left out; when the replay is rolled back as a whole again,
+// the group's statements run each on its own.
+bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
+    std::string text = std::move(groupText_);
+    std::vector<std::size_t> ends = std::move(groupEnds_);
+    groupText_.clear();
+    groupEnds_.clear();
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const std::string_view sql = std::string_view(text).substr(start, ends[i] - start);
+        start = ends[i];
+        const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
+        if (!failure) {
+            KeepInGroup(sql);
+            continue;
+        }
+        bool wholeAgain = false;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DatabaseError& e) {
+            wholeAgain = !IsConnectionLost(e.errorNumber()) && RolledBackWhole(e);
+        } catch (const std::exception&) {
+        }
+        if (!wholeAgain) {
+            if (!HandleFailure(failure, sql)) return false;
+            continue;
+        }
+        // Rolled back twice: what the group held, and the rest of it, one statement at a time.
+        KeepInGroup(sql);
+        for (std::size_t j = i + 1; j < ends.size(); ++j) KeepInGroup(std::string_view(text).substr(ends[j - 1], ends[j] - ends[j - 1]));
+        return RunGroupSingly(hadByteOrderMark);
+    }
+    return groupText_.size() < InsertGroupBytes || CommitGroup();
+}
+
+// The group's statements each committed on its own, errors reported as for any statement.
+bool TMyScript::RunGroupSingly(bool hadByteOrderMark) {
+    const std::string text = std::move(groupText_);
+    const std::vector<std::size_t> ends = std::move(groupEnds_);
+    groupText_.clear();
+    groupEnds_.clear();
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        const std::string_view sql = std::string_view(text).substr(start, end - start);
+        start = end;
+        if (!ExecuteStatement(sql, hadByteOrderMark)) return false;
+        connection_.Execute("COMMIT");
+    }
+    return true;
+}
+
+}  // namespace dumpvakt

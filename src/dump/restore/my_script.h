@@ -1,0 +1,125 @@
+// TMyScript: runs one SQL script against a connection, statement by statement. The dump
+// component creates one per run (RestoreFromFile and friends), so every script starts with the
+// delimiter ";" whatever the previous one left.
+//
+// Guarantees:
+// - Statements reach the server exactly as the scanner cuts them from the script: no macro
+//   expansion, no parameter markers. A script without a byte-order mark is sent byte for byte
+//   (its own SET NAMES decides how the server reads it); one with a UTF-8 or UTF-16 mark is sent
+//   as UTF-8, with the connection's Unicode and UTF-8 modes on for each statement and given back
+//   afterwards, whatever the statement's outcome.
+// - A statement the server rejects goes to OnError, which chooses what follows (TErrorAction);
+//   with no handler the error goes to the program's general error report and the run goes on
+//   (raised out of the run when no report is installed).
+// - A character the scanner cannot place ends the run with ScannerError; statements before it
+//   stay executed.
+// - A lost connection (IsConnectionLost) ends the run at once with its DatabaseError, without
+//   OnError: every statement after it would fail the same way, so it is one report, not one per
+//   remaining statement.
+// - Consecutive INSERT statements run in transactions of the runner's own (SET autocommit=0, a
+//   COMMIT every InsertGroupBytes of statement text and before the next statement of another
+//   kind), when the session is in autocommit mode and outside a transaction: committing every
+//   statement is what makes a one-connection restore slow. A COMMIT keeps the file's LOCK TABLES
+//   (a BEGIN would release them). A statement the server rejects inside a group loses only its own
+//   rows (the server rolls back that statement alone) and is reported as above. A deadlock, or a
+//   lock-wait timeout that rolls back the whole transaction, replays the group once; when the
+//   replay is rolled back too, its statements run once more each committed on its own, as without
+//   groups. When the run ends in any way the open group is committed (statements before an end
+//   stay executed) and autocommit put back.
+// - The script is streamed: memory is bounded by the largest statement plus one group. A statement
+//   longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
+//   not held whole but read through to its end and reported as a failed statement (its first
+//   line and its size), as the server would reject it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dump/core/dump_connection.h"
+#include "dump/writer/my_dump.h"
+#include "dump/sql/script_source.h"
+#include "dump/sql/statement_scanner.h"
+
+namespace dumpvakt {
+
+class TMyScript {
+public:
+    static constexpr std::size_t kInsertGroupBytes = 4 << 20;
+
+    // E, the failing statement with blanks removed at both ends, and the action to take.
+    using ErrorHandler = std::function<void(const std::exception& E, const std::string& SQL, TErrorAction& Action)>;
+    using ProgressHandler = std::function<void(int percent)>;
+
+    explicit TMyScript(DumpConnection& connection) : connection_(connection) {}
+    TMyScript(const TMyScript&) = delete;
+    TMyScript& operator=(const TMyScript&) = delete;
+
+    std::string Delimiter = ";";
+    // Statement text after which the runner commits its group of INSERT statements (the group is
+    // also what a replay after a deadlock keeps in memory).
+    std::size_t InsertGroupBytes = kInsertGroupBytes;
+    ErrorHandler OnError;
+    ProgressHandler OnProgress;
+
+    // Runs the script read from `raw` from its first byte, `size` bytes long (0 when unknown:
+    // no progress is reported then). The encoding comes from the byte-order mark. True when the
+    // script was read to its end (not ended early by eaAbort or a stop request).
+    bool ExecuteStream(ScriptSource& raw, std::uint64_t size);
+    // Runs a script held as text: no encoding detection, sent as it is; progress in bytes.
+    void ExecuteText(std::string_view text);
+
+    // Asks a running script to end after the statement being executed. Safe from another thread.
+    void BreakExec();
+
+    // For a caller that cuts the script itself and hands statements over one at a time (a
+    // connection of a restore shared among several): runs one statement exactly as a run would,
+    // INSERT grouping and error handling included. False when the run is to end quietly
+    // (eaAbort). EndGroup commits the open group and puts autocommit back (also done when the
+    // object goes).
+    bool ExecuteOne(std::string_view sql, bool hadByteOrderMark);
+    void EndGroup();
+    // The server's max_allowed_packet, read once (0 when it cannot be read): no longer statement
+    // can succeed, so the scanner is not to hold one.
+    std::uint64_t MaxStatementBytes();
+    // A statement the scanner found longer than MaxStatementBytes(): reported as a statement the
+    // server rejects (its first bytes `head`, its length `bytes`), never sent. False when the run
+    // is to end quietly (eaAbort).
+    bool RejectTooLong(std::string_view head, std::uint64_t bytes);
+    ~TMyScript() { CloseGroup(); }
+
+private:
+    bool Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size);
+    // False when the run is to end quietly (eaAbort).
+    std::exception_ptr TryExecute(std::string_view sql, bool hadByteOrderMark);
+    bool ExecuteStatement(std::string_view sql, bool hadByteOrderMark);
+    bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
+    bool HandleStatementError(const std::exception& e, std::string_view sql);
+
+    // Grouping of INSERT statements into the runner's own transactions.
+    bool ExecuteGrouped(std::string_view sql, bool hadByteOrderMark);
+    bool TryOpenGroup();
+    bool CommitGroup();
+    void CloseGroup();
+    bool RolledBackWhole(const DatabaseError& e);
+    bool ReplayGroup(bool hadByteOrderMark);
+    bool RunGroupSingly(bool hadByteOrderMark);
+    void KeepInGroup(std::string_view sql);
+
+    DumpConnection& connection_;
+    bool grouping_ = false;                   // the runner has set autocommit=0
+    std::string groupText_;                   // the group's statements, one after the other
+    std::vector<std::size_t> groupEnds_;      // where each of them ends in groupText_
+    std::optional<bool> rollbackOnTimeout_;   // the server's innodb_rollback_on_timeout, once read
+    std::optional<std::uint64_t> maxStatementBytes_;
+    std::mutex scannerLock_;                  // held while a statement is assembled
+    TMyScriptProcessor* scanner_ = nullptr;   // the running scan, for BreakExec
+    bool breakRequested_ = false;
+};
+
+}  // namespace dumpvakt
