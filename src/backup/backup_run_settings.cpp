@@ -9,6 +9,7 @@ namespace dumpvakt {
 namespace {
 const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
 const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
+const QString kBackupRoutinesKey = QStringLiteral("SQL_BackupRoutines");
 const QString kAllDatabasesKey = QStringLiteral("SQL_AutoAllDatabases");
 }  // namespace
 
@@ -16,6 +17,7 @@ BackupRunSettings ReadBackupRunSettings() {
     BackupRunSettings settings;
     settings.form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
     settings.triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
+    settings.routines = ReadSettingText(kBackupRoutinesKey).isEmpty() || ReadSettingBool(kBackupRoutinesKey);
     settings.jobs = ReadJobs(ParallelTableBackup::kMaxJobs);
     settings.keepGenerations = ReadKeepGenerations();
     settings.allDatabases = ReadSettingBool(kAllDatabasesKey);

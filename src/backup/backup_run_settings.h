@@ -3,6 +3,7 @@
 //
 //   "SQL_CompressFiles"    off: each file is the table's ".sql"; on: its ".sql.zst"
 //   "SQL_BackupTriggers"   on unless it says no: each table's triggers go with it
+//   "SQL_BackupRoutines"   on unless it says no ("0"): the routines and events go to "@routines.sql"
 //   "SQL_Jobs"             connections the unattended run reads over, 1 to 16 (anything else: 1)
 //   "SQL_KeepGenerations"  see backup_settings.h
 //   "SQL_AutoAllDatabases" the unattended run of an administrator backs up every database
@@ -15,6 +16,7 @@ namespace dumpvakt {
 struct BackupRunSettings {
     TableFileForm form = TableFileForm::Plain;
     bool triggers = true;
+    bool routines = true;
     int jobs = 1;
     int keepGenerations = 0;
     bool allDatabases = false;

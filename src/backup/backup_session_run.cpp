@@ -11,6 +11,7 @@
 #include "backup/backup_folders.h"
 #include "backup/backup_run_settings.h"
 #include "backup/run_reporter.h"
+#include "dump/core/dump_format.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "environment/program_log.h"
@@ -59,6 +60,10 @@ public:
                                    QStringLiteral("); backupen les over éi tilkopling."));
     }
     void Note(const std::string& line) override { s_.log_.Log(FromUtf8(line)); }
+    void SnapshotRestarted(const std::string& table) override { Note(SnapshotLostRunLogLine(table)); }
+    void DefinitionOnly(const std::string& table, const std::string& engine) override {
+        Note(DefinitionOnlyRunLogLine(table, engine));
+    }
     void TableSkipped(const std::string& table) override {
         s_.log_.Log(QStringLiteral("Hoppar over ") + FromUtf8(table));
         StepBar();
@@ -78,9 +83,10 @@ public:
         s_.RecordTableFailure(FromUtf8(table), FromUtf8(reason));
     }
     void TableStopped(const std::string&) override {}  // "Avbrudd" says so
-    void TableEnded(const std::string&) override {
+    void TableEnded(const std::string& table) override {
         busy_.reset();
-        if (!oneConnection_) StepBar();
+        // The bar counts the tables; the routines file is no table of the list.
+        if (!oneConnection_ && table != kRoutinesFileName) StepBar();
     }
     bool MayGoOn(bool connectionFree) override {
         // No event is let through while the run reads over the shared connection.
@@ -175,6 +181,7 @@ void BackupSession::BackupSQL(bool automatic) {
     // The unattended run reads over the connections "SQL_Jobs" asks for; the window's own runs
     // read over the shared one, letting the person's events through after each table.
     request.jobs = automatic ? settings.jobs : 1;
+    request.routines = settings.routines;
     request.onCallerThread = true;
     request.ownReaders = true;
     request.keepGenerations = static_cast<unsigned>(std::max(0, settings.keepGenerations));

@@ -199,12 +199,28 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
             Fail(errno, "cannot read " + scriptFolder + item.file);
         if (!S_ISREG(info.st_mode) || (item.entry && static_cast<std::uint64_t>(info.st_size) != item.entry->bytes))
             throw std::runtime_error(scriptFolder + item.file + " has changed since the run wrote it");
-        if (!copied) {
-            if (Files().LinkAt(scripts.get(), item.file.c_str(), building.get(), item.file.c_str()) == 0) continue;
-            if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP)
+        // A link keeps whatever file the name holds now: only the very file the run wrote and
+        // hashed (its device and inode) is linked; any other is copied and checked against the
+        // manifest's SHA-256 instead.
+        const bool known = item.entry && item.entry->inode != 0;
+        if (!copied && (!item.entry || known)) {
+            if (Files().LinkAt(scripts.get(), item.file.c_str(), building.get(), item.file.c_str()) == 0) {
+                struct stat linked {};
+                if (Files().StatAt(building.get(), item.file.c_str(), &linked, AT_SYMLINK_NOFOLLOW) != 0)
+                    Fail(errno, "cannot read " + target);
+                if (!item.entry || (static_cast<std::uint64_t>(linked.st_dev) == item.entry->device &&
+                                    static_cast<std::uint64_t>(linked.st_ino) == item.entry->inode))
+                    continue;
+                // Another file took the name since the run put its own there.
+                if (Files().UnlinkAt(building.get(), item.file.c_str(), 0) != 0) Fail(errno, "cannot remove " + target);
+            } else if (errno != EXDEV && errno != EPERM && errno != EMLINK && errno != EOPNOTSUPP) {
                 Fail(errno, "cannot link " + scriptFolder + item.file + " to " + target);
-            copied = true;
+            } else {
+                copied = true;
+            }
         }
+        if (item.entry && item.entry->sha256.empty())
+            throw std::runtime_error(scriptFolder + item.file + " has no checksum in the manifest to check a copy against");
         CopyFile(scripts.get(), building.get(), item.file, item.entry ? item.entry->sha256 : std::string(), target);
     }
     if (Files().Sync(building.get()) != 0) Fail(errno, "cannot write " + shown);

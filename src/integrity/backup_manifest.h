@@ -24,6 +24,10 @@ struct ManifestEntry {
     std::uint64_t rows = 0;
     std::uint64_t bytes = 0;
     std::string sha256;  // lower-case hex
+    // The file as this run put it in place (not written to the manifest; 0: not known). The
+    // history links only a file that still is this one.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 struct BackupManifest {

@@ -28,20 +28,27 @@ std::string TableFileName(std::string_view stem, TableFileForm form) {
 }
 
 WrittenTableFile WriteTableFile(TDADump& dump, const std::string& path, TableFileForm form) {
+    return WriteTableFile([&dump](ByteSink& sink) { dump.BackupToSink(sink); }, path, form);
+}
+
+WrittenTableFile WriteTableFile(const std::function<void(ByteSink&)>& write, const std::string& path,
+                                TableFileForm form) {
     ReplacingFile file(path);
     Sha256Sink checksum;
     TeeSink written(file, checksum);
     if (form == TableFileForm::Zstd) {
         ZstdSink packed(written);
-        dump.BackupToSink(packed);
+        write(packed);
         packed.Finish();
     } else {
-        dump.BackupToSink(written);
+        write(written);
     }
     file.Commit();
     WrittenTableFile result;
     result.bytes = checksum.Size();
     result.sha256 = checksum.Hex();
+    result.device = file.Device();
+    result.inode = file.Inode();
     const std::string other = OtherFormPath(path, form);
     if (Files().UnlinkAt(AT_FDCWD, other.c_str(), 0) != 0 && errno != ENOENT)
         result.otherFormLeft = "cannot remove " + other + ": " + std::strerror(errno);

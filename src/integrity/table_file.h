@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -27,10 +28,17 @@ struct WrittenTableFile {
     std::uint64_t bytes = 0;
     std::string sha256;       // lower-case hex
     std::string otherFormLeft; // why the file of the other form is still there (empty: it is gone)
+    // The file as it was put in place: the history links it only while the name still has these.
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
 };
 
 // Writes the dump `dump` is set up for into `path` (which ends in the extension of `form`);
 // throws with the system's or the server's message when the dump or the file fails.
 WrittenTableFile WriteTableFile(TDADump& dump, const std::string& path, TableFileForm form);
+// The same for any writer of the dump's bytes (the routines file, for one): `write` hands every
+// byte to the sink it is given.
+WrittenTableFile WriteTableFile(const std::function<void(ByteSink&)>& write, const std::string& path,
+                                TableFileForm form);
 
 }  // namespace dumpvakt

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "dump/core/dump_format.h"
 #include "dump/writer/dump_header.h"
 #include "dump/core/dump_stopped.h"
 #include "dump/core/name_quoting.h"
@@ -58,6 +59,16 @@ BackupRun::~BackupRun() = default;
 
 BackupRunResult BackupRun::Run() {
     result_ = BackupRunResult{};
+    // Tables written without their rows are told once each, on this thread (the workers' dumps
+    // post theirs here).
+    struct DefinitionOnly {
+        TMyDump& dump;
+        TDefinitionOnlyEvent before;
+        ~DefinitionOnly() { dump.OnDefinitionOnly = std::move(before); }
+    } definitionOnly{dump_, dump_.OnDefinitionOnly};
+    dump_.OnDefinitionOnly = [this](TDADump&, const std::string& table, const std::string& engine) {
+        events_.DefinitionOnly(table, engine);
+    };
     std::optional<BackupFolderLock::Busy> busy;
     const BackupFolderLock lock = BackupFolderLock::TryTake(request_.folder, busy);
     if (busy) {
@@ -93,13 +104,16 @@ BackupRun::Claimed BackupRun::Claim(const std::string& table) {
     claimed.path = folder_ + claimed.fileName;
     const std::string refused = fileNames_.Claim(claimed.fileName, table);
     if (!refused.empty()) throw std::runtime_error(refused);
-    if (!oldManifestRemoved_) {
-        const std::string manifest = folder_ + kManifestFileName;
-        if (std::remove(manifest.c_str()) != 0 && errno != ENOENT)
-            throw std::system_error(errno, std::generic_category(), "cannot remove " + manifest);
-        oldManifestRemoved_ = true;
-    }
+    RemoveOldManifest();
     return claimed;
+}
+
+void BackupRun::RemoveOldManifest() {
+    if (oldManifestRemoved_) return;
+    const std::string manifest = folder_ + kManifestFileName;
+    if (std::remove(manifest.c_str()) != 0 && errno != ENOENT)
+        throw std::system_error(errno, std::generic_category(), "cannot remove " + manifest);
+    oldManifestRemoved_ = true;
 }
 
 void BackupRun::Failed(const std::string& table, const std::string& reason) {
@@ -109,7 +123,7 @@ void BackupRun::Failed(const std::string& table, const std::string& reason) {
 }
 
 void BackupRun::RunOnCallerThread() {
-    snapshot_.emplace(connection_, [this](const std::string& line) { events_.Note(line); });
+    snapshot_.emplace(connection_, [this](const std::string& table) { events_.SnapshotRestarted(table); });
     std::vector<std::string> chosen;
     for (const auto& t : request_.tables)
         if (t.chosen) chosen.push_back(t.name);
@@ -139,7 +153,8 @@ void BackupRun::RunOnCallerThread() {
             dump_.TableNames.Clear();
             dump_.TableNames.Add(ListedTableName(table));
             const WrittenTableFile file = WriteTableFile(dump_, claimed.path, request_.form);
-            manifest_.entries.push_back({claimed.fileName, table, dump_.RowsWritten(), file.bytes, file.sha256});
+            manifest_.entries.push_back(
+                {claimed.fileName, table, dump_.RowsWritten(), file.bytes, file.sha256, file.device, file.inode});
             ++result_.written;
             events_.TableWritten(table, claimed.path);
             if (!file.otherFormLeft.empty()) Failed(table, file.otherFormLeft);
@@ -154,7 +169,42 @@ void BackupRun::RunOnCallerThread() {
             break;
         }
     }
+    if (!result_.stopped) WriteRoutines(connection_);
     EndSnapshot();
+}
+
+void BackupRun::WriteRoutines(DumpConnection& connection) {
+    // A run that chose no table writes nothing, the routines file included.
+    if (!request_.routines || result_.chosen == 0) return;
+    const std::string name = kRoutinesFileName;
+    const std::string path = folder_ + TableFileName(name.substr(0, name.size() - kPlainScriptExtension.size()),
+                                                     request_.form);
+    const std::string fileName = path.substr(folder_.size());
+    events_.TableStarted(name, path);
+    try {
+        const std::string refused = fileNames_.Claim(fileName, name);
+        if (!refused.empty()) throw std::runtime_error(refused);
+        RemoveOldManifest();
+        // The caller's dump, over the run's connection for this one file.
+        struct OnConnection {
+            TMyDump& dump;
+            DumpConnection* before;
+            ~OnConnection() { dump.SetConnection(before); }
+        } on{dump_, dump_.Connection()};
+        dump_.SetConnection(&connection);
+        const WrittenTableFile file =
+            WriteTableFile([this](ByteSink& sink) { dump_.BackupRoutinesToSink(sink); }, path, request_.form);
+        manifest_.entries.push_back({fileName, name, 0, file.bytes, file.sha256, file.device, file.inode});
+        result_.routinesWritten = true;
+        events_.TableWritten(name, path);
+        if (!file.otherFormLeft.empty()) Failed(name, file.otherFormLeft);
+    } catch (const DumpStopped&) {
+        result_.stopped = true;
+        events_.TableStopped(name);
+    } catch (const std::exception& e) {
+        Failed(name, e.what());
+    }
+    events_.TableEnded(name);
 }
 
 void BackupRun::EndSnapshot() {
@@ -183,7 +233,7 @@ void BackupRun::RunOverConnections() {
         }
     }
     ParallelTableBackup backup(own ? *own : connection_, open_, settings,
-                               [this](const std::string& line) { events_.Note(line); });
+                               [this](const std::string& table) { events_.SnapshotRestarted(table); });
     const std::string fallback = openFailure.empty() ? backup.FallbackReason() : openFailure;
     if (!fallback.empty()) events_.FallbackToOneConnection(request_.jobs, fallback);
     std::vector<std::string> chosenNames;
@@ -230,7 +280,8 @@ void BackupRun::RunOverConnections() {
                 ~Ended() { events.TableEnded(table); }
             } ended{events_, c.table};
             if (!error) {
-                manifest_.entries.push_back({c.fileName, c.table, rows[i], written[i].bytes, written[i].sha256});
+                manifest_.entries.push_back({c.fileName, c.table, rows[i], written[i].bytes, written[i].sha256,
+                                             written[i].device, written[i].inode});
                 ++result_.written;
                 events_.TableWritten(c.table, c.path);
                 if (!written[i].otherFormLeft.empty()) Failed(c.table, written[i].otherFormLeft);
@@ -246,6 +297,8 @@ void BackupRun::RunOverConnections() {
         },
         [this, &own] { return events_.MayGoOn(own != nullptr); });
     result_.stopped = !whole;
+    // On the run's own connection, still inside its snapshot.
+    if (!result_.stopped) WriteRoutines(own ? *own : connection_);
     if (backup.TablesReadInRanges() > 0) events_.TablesReadInRanges(backup.Connections(), backup.TablesReadInRanges());
     try {
         backup.Finish();

@@ -9,8 +9,9 @@
 // other); the folder's old manifest is removed just before the first table file is started, so it
 // never vouches for a new file, and a run that starts no file leaves manifest and files as they
 // were; every table is written to its file (table_file.h), a failing table ends only itself; the
-// snapshot ends; the manifest of the files written is written last; then the history keeps the
-// run as a generation and applies retention.
+// routines file follows (routines and events, when asked for); the snapshot ends; the manifest
+// of the files written is written last; then the history keeps the run as a generation and
+// applies retention.
 //
 // Status: 0 every chosen table written, manifest and history done; 1 the folder was held by
 // another run (nothing was done); 2 a table failed, the run was stopped, the manifest or the
@@ -53,12 +54,17 @@ struct BackupRunRequest {
     // free for the events let through during the run.
     bool ownReaders = false;
     unsigned keepGenerations = 0;  // 0: no history
+    // The database's stored routines and events go to "@routines.sql" (".sql.zst" when the tables'
+    // files are compressed), written after the tables on the run's own connection, inside its
+    // snapshot, when the run chose a table; its failure counts like a table's.
+    bool routines = true;
 };
 
 struct BackupRunResult {
     bool folderBusy = false;    // another run held the folder: nothing was done
     int chosen = 0;             // chosen tables the run reached
-    int written = 0;            // files written and put in place
+    int written = 0;            // tables' files written and put in place
+    bool routinesWritten = false;  // the routines file was written (its failure counts in `failed`)
     int failed = 0;             // tables that failed (a file of the other form left counts too)
     bool stopped = false;       // ended by a stop request
     bool manifestWritten = false;
@@ -94,8 +100,10 @@ private:
     // Claims the table's file name and removes the old manifest before the first file; throws
     // the reason when the table must not be written.
     Claimed Claim(const std::string& table);
+    void RemoveOldManifest();
     void RunOnCallerThread();
     void RunOverConnections();
+    void WriteRoutines(DumpConnection& connection);
     void WriteManifest();
     void KeepHistory();
     void Failed(const std::string& table, const std::string& reason);

@@ -23,8 +23,13 @@ public:
     virtual void NonTransactionalTables(const std::vector<std::string>& tables) = 0;
     // Several connections were asked for and the run reads over one, for `reason`.
     virtual void FallbackToOneConnection(int jobs, const std::string& reason) = 0;
-    // A line of the engine (a snapshot lost and started again, a table read in ranges).
+    // A line of the engine.
     virtual void Note(const std::string& line) = 0;
+    // The consistent snapshot was lost before `table` and a new one started: the tables before and
+    // after it were not read at the same moment.
+    virtual void SnapshotRestarted(const std::string& table) = 0;
+    // `table` was written without rows: its engine (`engine`) keeps none of its own. Once per table.
+    virtual void DefinitionOnly(const std::string& table, const std::string& engine) = 0;
 
     // A table not chosen for this run, in list order.
     virtual void TableSkipped(const std::string& /*table*/) {}

@@ -83,7 +83,7 @@ TEST_F(BackupHistorySessionTest, AStoppedRunIsKeptAndTheSettingSaysHowManyRunsSt
     const QStringList now = Generations(history);
     ASSERT_EQ(now.size(), 1);
     EXPECT_NE(now[0], generations[0]);
-    EXPECT_EQ(ManifestIn(history + now[0] + "/").entries.size(), 5u);
+    EXPECT_EQ(ManifestIn(history + now[0] + "/").entries.size(), 6u);  // the tables and the routines
     EXPECT_TRUE(ProgramLogText().contains("Historikk: fjerna den gamle generasjonen " + history + generations[0]));
     EXPECT_FALSE(session_.LastRun().historyFailed);
 
@@ -171,8 +171,8 @@ TEST_F(BackupHistorySessionTest, TheRestoreWindowBringsBackAnEarlierRunFromItsGe
     RestoreSession restore;
     restore.SetRestoreFolder(history + first[0] + "/");
     restore.LoadDatabase();
-    ASSERT_EQ(restore.Display().tables, QStringList{"ordre"});
-    restore.SetTicked(0, true);
+    ASSERT_EQ(restore.Display().tables, (QStringList{"@routines", "ordre"}));
+    restore.SetTicked(1, true);
     restore.RestoreSQL();
     EXPECT_EQ(restore.LastRun().restored, 1);
     EXPECT_EQ(Value(c, "CHECKSUM TABLE ordre", 1), before);

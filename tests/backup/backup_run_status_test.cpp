@@ -87,7 +87,7 @@ TEST_F(BackupRunStatusTest, TheRunOverEveryDatabaseEndsWithTheWorstStatus) {
     EXPECT_TRUE(dropped);
     EXPECT_EQ(DayFile(start, first.name()).filter("FEIL: Backup av b_gone feila: ").size(), 1)
         << DayFile(start, first.name()).join('\n').toStdString();
-    EXPECT_EQ(QDir(b).entryList(QDir::Files), (QStringList{"dumpvakt-manifest.tsv", "users.sql"}));
+    EXPECT_EQ(QDir(b).entryList(QDir::Files), (QStringList{"@routines.sql", "dumpvakt-manifest.tsv", "users.sql"}));
     EXPECT_EQ(session_.AutomaticRun(), 0);
 
     // Another run writes the first database's folder: that database is skipped with the line, the
@@ -128,7 +128,8 @@ TEST_F(BackupRunStatusTest, AHeldFolderEndsTheRunAtOnceAndAFailedDocumentMakesIt
     // The document's file name is taken by a folder: every table is written, the document is not.
     ASSERT_TRUE(QDir().mkpath(docs + "40_brev.txt"));
     EXPECT_EQ(session_.AutomaticRun(), 2);
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "document.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
+              (QStringList{"@routines.sql", "a.sql", "document.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_TRUE(session_.LastRun().failed == 0 && session_.LastRun().written == 2);
     QDir(docs + "40_brev.txt").removeRecursively();
     EXPECT_EQ(session_.AutomaticRun(), 0);
@@ -147,6 +148,54 @@ TEST_F(BackupRunStatusTest, AHeldFolderEndsTheRunAtOnceAndAFailedDocumentMakesIt
     EXPECT_EQ(DayFile(start, db.name()).filter("FEIL: ").join('\n'), BusyLine(scripts));
     EXPECT_EQ(ReadText(scripts + "dumpvakt-manifest.tsv"), manifestBefore);
     EXPECT_FALSE(ReadText(scripts + "a.sql").contains("(2)"));
+}
+
+}  // namespace
+}  // namespace dumpvakt
+
+namespace dumpvakt {
+namespace {
+
+// The unattended run over one and over two connections writes the routines file (listed in the
+// manifest) and says once that the MERGE table was written without rows; "SQL_BackupRoutines"
+// "0" leaves the file out and a later run with it on writes it again.
+TEST_F(BackupRunStatusTest, TheRoutinesFileAndTheDefinitionOnlyLineOverOneAndTwoConnections) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "bk_routines");
+    MySqlConnection& c = db.connection();
+    c.Execute("CREATE TABLE part (n INT) ENGINE=MyISAM");
+    c.Execute("INSERT INTO part VALUES (1), (2)");
+    c.Execute("CREATE TABLE whole (n INT) ENGINE=MRG_MyISAM UNION=(part)");
+    c.Execute("CREATE FUNCTION twice(x INT) RETURNS INT DETERMINISTIC RETURN x * 2");
+    c.Execute("CREATE EVENT nightly ON SCHEDULE EVERY 1 DAY STARTS '2031-01-01 03:00:00' DISABLE DO DELETE FROM part");
+    testing::ConnectShared(server, db.name());
+    const QString start = Folder("start");
+    WriteSettingText("SQLBackupStartFolder", start);
+    WriteSettingText("SQLBackupTablesMark", "11");
+    const QString scripts = Folder("start/" + QString::fromStdString(db.name()) + "/Backup_SQL");
+    session_.LoadDatabase();
+    session_.SetBackupFolder(scripts);
+    const QString line =
+        QStringLiteral("Tabellen whole har ingen rader av sine eigne (motor MRG_MyISAM): berre definisjonen er teken med.");
+
+    WriteSettingText("SQL_BackupRoutines", "0");
+    EXPECT_EQ(session_.AutomaticRun(), 0);
+    EXPECT_FALSE(QFile::exists(scripts + "@routines.sql"));
+    // The run log holds the last run: the line is there once.
+    EXPECT_EQ(DayFile(start, db.name()).filter(line).size(), 1);
+    WriteSettingText("SQL_BackupRoutines", "");
+    for (const char* jobs : {"1", "2"}) {
+        SCOPED_TRACE(std::string("SQL_Jobs ") + jobs);
+        WriteSettingText("SQL_Jobs", jobs);
+        EXPECT_EQ(session_.AutomaticRun(), 0) << DayFile(start, db.name()).join('\n').toStdString();
+        const QString routines = ReadText(scripts + "@routines.sql");
+        EXPECT_TRUE(routines.contains("twice") && routines.contains("nightly")) << routines.toStdString();
+        EXPECT_TRUE(ReadText(scripts + "dumpvakt-manifest.tsv").contains("@routines.sql"));
+        EXPECT_EQ(DayFile(start, db.name()).filter(line).size(), 1)
+            << DayFile(start, db.name()).join('\n').toStdString();
+        // The English console text never reaches the run log.
+        EXPECT_TRUE(DayFile(start, db.name()).filter("holds no rows").isEmpty());
+    }
 }
 
 }  // namespace

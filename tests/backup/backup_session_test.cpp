@@ -184,10 +184,10 @@ TEST_F(BackupSessionTest, TicksDecideWhatIsWrittenAndTheDaysFileIsReplaced) {
     session_.CheckAlButtonClick();
     session_.BackupDatabaseClick();
     EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
-              (QStringList{"dumpvakt-manifest.tsv", "odd@002fname.sql", "plain.sql"}));
+              (QStringList{"@routines.sql", "dumpvakt-manifest.tsv", "odd@002fname.sql", "plain.sql"}));
     EXPECT_TRUE(ReadText(scripts + "odd@002fname.sql").contains("INSERT INTO `odd/name`(id, v) VALUES"));
     const QStringList written = FileTexts(DayFile(start, db.name()));
-    EXPECT_EQ(written.size(), 4);  // the second run replaced the first one's file
+    EXPECT_EQ(written.size(), 5);  // the second run replaced the first one's file (tables, routines)
     EXPECT_EQ(written[1], " SQL-dump: " + scripts + "odd@002fname.sql");
 
     // Closing keeps the ticks as marks.
@@ -278,20 +278,22 @@ TEST_F(BackupSessionTest, WithCompressFilesEachTableIsWrittenAsZstdInsteadOfItsP
     session_.BackupDatabaseClick();
     EXPECT_EQ(session_.LastRun().written, 2);
     EXPECT_EQ(session_.LastRun().failed, 0);
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"dumpvakt-manifest.tsv", "t1.sql.zst", "t2.sql.zst"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
+              (QStringList{"@routines.sql.zst", "dumpvakt-manifest.tsv", "t1.sql.zst", "t2.sql.zst"}));
     const std::string t1 = DecodedScript(scripts + "t1.sql.zst");
     EXPECT_NE(t1.find("INSERT INTO t1(id, v) VALUES"), std::string::npos);
     EXPECT_NE(t1.find("'row 300')"), std::string::npos);
     const auto manifest = BackupManifest::Parse(ReadText(scripts + "dumpvakt-manifest.tsv").toStdString());
     ASSERT_TRUE(manifest);
-    ASSERT_EQ(manifest->entries.size(), 2u);
+    ASSERT_EQ(manifest->entries.size(), 3u);
     EXPECT_EQ(manifest->entries[0].file, "t1.sql.zst");
     EXPECT_EQ(manifest->entries[0].bytes, QFileInfo(scripts + "t1.sql.zst").size());
     EXPECT_EQ(manifest->entries[0].sha256, Sha256Sink::OfFile((scripts + "t1.sql.zst").toStdString()));
 
     WriteSettingBool("SQL_CompressFiles", false);
     session_.BackupDatabaseClick();
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"dumpvakt-manifest.tsv", "t1.sql", "t2.sql"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
+              (QStringList{"@routines.sql", "dumpvakt-manifest.tsv", "t1.sql", "t2.sql"}));
     EXPECT_TRUE(ReadText(scripts + "t1.sql").contains("'row 300')"));
 }
 
@@ -462,7 +464,8 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     session_.SetBackupFolder(scripts);
     session_.SetDocumentFolder(Folder("docs"));
     EXPECT_EQ(session_.AutomaticRun(), 0);
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "b.sql", "dumpvakt-manifest.tsv", "gone.sql"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files),
+              (QStringList{"@routines.sql", "a.sql", "b.sql", "dumpvakt-manifest.tsv", "gone.sql"}));
     QStringList day = FileTexts(DayFile(start, db.name()));
     EXPECT_EQ(day.last(), QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
 
@@ -477,13 +480,14 @@ TEST_F(BackupSessionTest, TheAutomaticRunsExitStatus) {
     EXPECT_TRUE(ReadText(scripts + "b.sql").contains("DROP TABLE IF EXISTS b;"));
     EXPECT_TRUE(QFile::exists(scripts + "gone.sql"));
     day = FileTexts(DayFile(start, db.name()));
-    ASSERT_EQ(day.size(), 8) << day.join('\n').toStdString();
+    ASSERT_EQ(day.size(), 9) << day.join('\n').toStdString();
     EXPECT_EQ(day[2], " SQL-dump: " + scripts + "b.sql");
     EXPECT_TRUE(day[3].startsWith("FEIL: Backup av b feila: ")) << day[3].toStdString();
     EXPECT_TRUE(day[3].contains("doesn't exist")) << day[3].toStdString();
     EXPECT_EQ(day[4], " SQL-dump: " + scripts + "gone.sql");
-    EXPECT_EQ(day[6], QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
-    EXPECT_EQ(day[7], QStringLiteral("FEIL: 1 av 3 tabellar feila: b"));
+    EXPECT_EQ(day[5], " SQL-dump: " + scripts + "@routines.sql");
+    EXPECT_EQ(day[7], QStringLiteral("Databasen har ingen document-tabell: ingen dokument å lagre."));
+    EXPECT_EQ(day[8], QStringLiteral("FEIL: 1 av 3 tabellar feila: b"));
 
     // Nothing ticked is no backup.
     WriteSettingText("SQLBackupTablesMark", "000");
@@ -516,13 +520,13 @@ TEST_F(BackupSessionTest, TheAutomaticRunOverTwoConnections) {
     WriteSettingInt("SQL_Jobs", 2);
     session_.SetBackupFolder(two);
     EXPECT_EQ(session_.AutomaticRun(), 0);
-    const QStringList files{"a.sql", "b.sql", "c.sql", "d.sql", "dumpvakt-manifest.tsv"};
+    const QStringList files{"@routines.sql", "a.sql", "b.sql", "c.sql", "d.sql", "dumpvakt-manifest.tsv"};
     EXPECT_EQ(QDir(two).entryList(QDir::Files), files);
     for (const char* table : {"a.sql", "b.sql", "c.sql", "d.sql"})
         EXPECT_EQ(withoutClock(ReadText(two + table)), withoutClock(ReadText(one + table))) << table;
     QStringList day = FileTexts(DayFile(start, db.name()));
     EXPECT_FALSE(day.join('\n').contains(QStringLiteral("éi tilkopling"))) << day.join('\n').toStdString();
-    EXPECT_EQ(day.filter(QStringLiteral(" SQL-dump: ") + two).size(), 4);
+    EXPECT_EQ(day.filter(QStringLiteral(" SQL-dump: ") + two).size(), 5);  // and the routines
 
     db.connection().Execute("DROP TABLE c");
     EXPECT_EQ(session_.AutomaticRun(), 2);
@@ -538,7 +542,8 @@ TEST_F(BackupSessionTest, TheAutomaticRunOverTwoConnections) {
     EXPECT_EQ(session_.AutomaticRun(), 0);
     WriteSettingBool("SQL_CompressFiles", false);
     EXPECT_EQ(QDir(two).entryList(QDir::Files),
-              (QStringList{"a.sql.zst", "b.sql.zst", "c.sql.zst", "d.sql.zst", "dumpvakt-manifest.tsv"}));
+              (QStringList{"@routines.sql.zst", "a.sql.zst", "b.sql.zst", "c.sql.zst", "d.sql.zst",
+                           "dumpvakt-manifest.tsv"}));
     for (const char* table : {"a.sql", "b.sql", "d.sql"})
         EXPECT_EQ(withoutClock(QString::fromStdString(DecodedScript(two + table + ".zst"))), withoutClock(ReadText(one + table)))
             << table;

@@ -83,8 +83,12 @@ protected:
         for (const auto& [file, content] : files) {
             temp_.WriteFile("new.tmp", content);
             fs::rename(temp_.path() / "new.tmp", Scripts() / file);
+            struct stat placed {};
+            ::stat((Scripts() / file).c_str(), &placed);
             manifest.entries.push_back({file, file.substr(0, file.find('.')), 1, content.size(),
-                                        Sha256Sink::OfFile((Scripts() / file).string())});
+                                        Sha256Sink::OfFile((Scripts() / file).string()),
+                                        static_cast<std::uint64_t>(placed.st_dev),
+                                        static_cast<std::uint64_t>(placed.st_ino)});
         }
         manifest.WriteInto(Scripts().string());
         return manifest;
@@ -203,6 +207,46 @@ TEST_F(BackupHistoryTest, TheNewestGoodGenerationOutlivesLaterFailedRunsAndOneSe
     const HistoryOutcome off = KeepHistory(Scripts().string(), Run({{"a.sql", "x"}}, "2026-12-13T02:00:00+01:00"), 0);
     EXPECT_TRUE(off.generation.empty() && off.removed.empty() && off.errors.empty());
     EXPECT_EQ(Entries(History()), (std::set<std::string>{good.generation, failed[2], odd.generation}));
+}
+
+// Between the manifest and the history another file takes a table's name (a second writer, a
+// person's copy): the generation never holds those bytes. A file swapped for other bytes of the
+// same size fails the history; one swapped for the very same bytes (a copy of it) is copied and
+// checked, never linked to the stranger; a manifest without the file's identity copies too.
+TEST_F(BackupHistoryTest, AFileSwappedAfterTheRunIsNeverLinkedAndOnlyTheRunsBytesAreKept) {
+    const BackupManifest manifest = Run({{"a.sql", "night 1 a"}, {"b.sql", "night 1 b"}}, "2026-12-10T02:00:00+01:00");
+    temp_.WriteFile("other.tmp", "EVIL!! a!");  // same size as the run's file
+    fs::rename(temp_.path() / "other.tmp", Scripts() / "a.sql");
+    const HistoryOutcome swapped = KeepHistory(Scripts().string(), manifest, 5);
+    ASSERT_EQ(swapped.errors.size(), 1u);
+    EXPECT_NE(swapped.errors[0].find("a.sql"), std::string::npos) << swapped.errors[0];
+    EXPECT_TRUE(swapped.generation.empty());
+    EXPECT_FALSE(fs::exists(History()) && !Entries(History()).empty());
+
+    // The same bytes under a new inode: kept as a checked copy, not as a link to the new file.
+    temp_.WriteFile("other.tmp", "night 1 a");
+    fs::rename(temp_.path() / "other.tmp", Scripts() / "a.sql");
+    const HistoryOutcome same = KeepHistory(Scripts().string(), manifest, 5);
+    ASSERT_TRUE(same.errors.empty()) << same.errors.front();
+    const fs::path g = History() / same.generation;
+    EXPECT_EQ(TempDir::ReadFile(g / "a.sql"), "night 1 a");
+    struct stat kept {
+    }, current{}, b{}, bKept{};
+    ASSERT_EQ(::stat((g / "a.sql").c_str(), &kept), 0);
+    ASSERT_EQ(::stat((Scripts() / "a.sql").c_str(), &current), 0);
+    EXPECT_NE(kept.st_ino, current.st_ino);
+    ASSERT_EQ(::stat((g / "b.sql").c_str(), &bKept), 0);
+    ASSERT_EQ(::stat((Scripts() / "b.sql").c_str(), &b), 0);
+    EXPECT_EQ(bKept.st_ino, b.st_ino);  // the untouched file is still a link
+
+    BackupManifest unknown = Run({{"a.sql", "night 2 a"}}, "2026-12-11T02:00:00+01:00");
+    unknown.entries[0].inode = 0;
+    temp_.WriteFile("other.tmp", "EVIL!! a!");
+    fs::rename(temp_.path() / "other.tmp", Scripts() / "a.sql");
+    const HistoryOutcome blind = KeepHistory(Scripts().string(), unknown, 5);
+    EXPECT_FALSE(blind.errors.empty());
+    EXPECT_TRUE(blind.generation.empty());
+    EXPECT_EQ(Entries(History()), std::set<std::string>{same.generation});
 }
 
 // A history folder on another file system (a disk of its own mounted there) takes copies, checked

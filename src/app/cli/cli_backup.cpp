@@ -16,6 +16,7 @@
 // The run itself is the one every front end shares (run/backup_run.h); this command only reads its
 // options and prints what the run tells it. One run writes DIR at a time: a second one started
 // while the first holds DIR ends at once with status 1.
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -27,6 +28,7 @@
 #include "app/cli/cli_options.h"
 #include "app/cli/cli_stop_signal.h"
 #include "dump/client/mysql_connection.h"
+#include "dump/core/dump_format.h"
 #include "dump/writer/dump_name_list.h"
 #include "dump/writer/my_dump.h"
 #include "dump/parallel/parallel_table_backup.h"
@@ -43,12 +45,15 @@ const char* kBackupUsage =
     "                           [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--jobs N]\n"
     "                           [--zstd] [--compress] [--keep-generations N]\n"
+    "                           [--skip-routines]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
     "DIR/dumpvakt-manifest.tsv, written last, lists the files with their sizes and SHA-256\n"
-    "(see \"dumpvakt-cli verify\"). With --zstd the files are TABLE.sql.zst, compressed with zstd;\n"
-    "writing one form of a table's file removes the other. Exit status:\n"
+    "(see \"dumpvakt-cli verify\"). DIR/@routines.sql, written after the tables from the same\n"
+    "snapshot, holds the database's stored functions, procedures and events. With --zstd the\n"
+    "files are TABLE.sql.zst (and @routines.sql.zst), compressed with zstd; writing one form of\n"
+    "a table's file removes the other. Exit status:\n"
     "0 every table written; 1 usage error, connection or login failed, unknown database, another\n"
     "run is writing DIR (the second run does nothing); 2 some\n"
     "table failed (also two tables whose file names differ only in letter case) or the run was\n"
@@ -57,6 +62,7 @@ const char* kBackupUsage =
     "  --table TABLE      a table or view to write; may be repeated\n"
     "  --dir DIR          the folder for the files (required)\n"
     "  --skip-triggers    leave the tables' triggers out of the files\n"
+    "  --skip-routines    write no @routines.sql (the stored routines and events)\n"
     "  --jobs N           read over N connections at once, all from one snapshot (1 to 16,\n"
     "                     default 1); a large table is read in key ranges by all of them.\n"
     "                     Lining them up needs the RELOAD privilege; without it, or when the\n"
@@ -94,6 +100,10 @@ public:
              "); reading over one connection");
     }
     void Note(const std::string& line) override { std::cerr << "backup: " << line << "\n"; }
+    void SnapshotRestarted(const std::string& table) override { Note(SnapshotLostConsoleLine(table)); }
+    void DefinitionOnly(const std::string& table, const std::string& engine) override {
+        Note(DefinitionOnlyConsoleLine(table, engine));
+    }
     void TableWritten(const std::string& table, const std::string& path) override {
         std::cerr << "backup " << table << " -> " << path << "\n";
     }
@@ -142,6 +152,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"table", true, true});
     specs.push_back({"dir"});
     specs.push_back({"skip-triggers", false});
+    specs.push_back({"skip-routines", false});
     specs.push_back({"zstd", false});
     specs.push_back({"keep-generations"});
     specs.push_back({"jobs"});
@@ -149,6 +160,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     std::vector<std::string> tables;
     std::string dir;
     bool skipTriggers = false;
+    bool skipRoutines = false;
     TableFileForm form = TableFileForm::Plain;
     unsigned keepGenerations = 0;
     int jobs = 1;
@@ -165,6 +177,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
             if (t.empty()) throw UsageError("--table must not be empty");
         dir = options.Value("dir");
         skipTriggers = options.Has("skip-triggers");
+        skipRoutines = options.Has("skip-routines");
         if (options.Has("zstd")) form = TableFileForm::Zstd;
         keepGenerations = WholeNumberOption(options, "keep-generations", 0, kMaxKeptGenerations, 0);
         if (dir.empty()) throw UsageError("--dir is required");
@@ -208,6 +221,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     request.form = form;
     request.jobs = jobs;
     request.keepGenerations = keepGenerations;
+    request.routines = !skipRoutines;
     StopSignal signals;
     CliBackupEvents events(signals);
     BackupRun run(connection, connection.ConnectionsLikeThis(), dump, std::move(request), events);
@@ -218,8 +232,12 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         // The folder could not be locked or the snapshot not started: nothing was written.
         return Fail(e.what());
     }
-    if (result.failed)
-        std::cerr << "dumpvakt-cli backup: " << result.failed << " of " << tables.size() << " tables failed\n";
+    if (result.failed) {
+        // The routines file's failure has its own line; the count is of the tables.
+        const auto tablesFailed = std::count_if(result.failedTables.begin(), result.failedTables.end(),
+                                                [](const std::string& t) { return t != kRoutinesFileName; });
+        std::cerr << "dumpvakt-cli backup: " << tablesFailed << " of " << tables.size() << " tables failed\n";
+    }
     return result.Status();
 }
 

@@ -101,6 +101,10 @@ void ReplacingFile::StartWriteBack() {
 
 void ReplacingFile::Commit() {
     if (Files().SyncData(fd_) != 0) ThrowSystemError("cannot write " + target_);
+    struct stat info {};
+    if (Files().Stat(fd_, &info) != 0) ThrowSystemError("cannot write " + target_);
+    device_ = static_cast<std::uint64_t>(info.st_dev);
+    inode_ = static_cast<std::uint64_t>(info.st_ino);
     const int fd = fd_;
     fd_ = -1;
     if (Files().Close(fd) != 0) ThrowSystemError("cannot write " + target_);

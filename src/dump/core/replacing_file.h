@@ -29,6 +29,9 @@ public:
     // Makes the written bytes the target's content. Throws std::system_error on failure (the
     // temporary file is then removed by the destructor).
     void Commit();
+    // The device and inode of the file Commit() put in place (0 before).
+    std::uint64_t Device() const { return device_; }
+    std::uint64_t Inode() const { return inode_; }
 
     const std::string& TemporaryName() const { return temporary_; }
     // Length of the temporary name used for a target whose file name (no folder) is `fileName`.
@@ -41,6 +44,8 @@ private:
     std::string temporary_;
     int fd_ = -1;
     bool committed_ = false;
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
     std::uint64_t written_ = 0;         // bytes written to the temporary file
     std::uint64_t writeBackFrom_ = 0;   // start of the bytes not yet handed to write-back
     bool writeBackHints_ = true;        // off once the file system refuses the hint

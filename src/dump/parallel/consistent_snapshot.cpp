@@ -14,6 +14,16 @@ constexpr unsigned kUnknownSystemVariable = 1193;
 
 }  // namespace
 
+std::string SnapshotLostRunLogLine(const std::string& table) {
+    return "Det felles augneblinket for backupen gjekk tapt før tabellen " + table +
+           "; startar eit nytt. Tabellane før og etter er ikkje lesne i same augneblink.";
+}
+
+std::string SnapshotLostConsoleLine(const std::string& table) {
+    return "the snapshot was lost before table " + table +
+           "; a new one was started: the tables before and after it were not read at the same moment";
+}
+
 ConsistentSnapshot::ConsistentSnapshot(DumpConnection& connection, Note note)
     : connection_(connection), note_(std::move(note)) {
     connection_.EnsureConnected();
@@ -61,9 +71,7 @@ void ConsistentSnapshot::BeforeTable(const std::string& table) {
     connection_.EnsureConnected();
     if (!active_ || !Holds()) {
         ++restarts_;
-        if (note_)
-            note_("Det felles augneblinket for backupen gjekk tapt før tabellen " + table +
-                  "; startar eit nytt. Tabellane før og etter er ikkje lesne i same augneblink.");
+        if (note_) note_(table);
         Start();
     }
     connection_.Execute("SAVEPOINT dumpvakt_table");

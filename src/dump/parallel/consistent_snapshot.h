@@ -11,7 +11,8 @@
 //   program's own statements do not queue behind a long run.
 // - BeforeTable() checks that the snapshot still holds (the same connection, still in the
 //   transaction); when it was lost (a reconnect, a statement that ended the transaction) it says
-//   so through the note callback and starts a new one. A run never goes on without one silently.
+//   so through the callback (with the table; SnapshotLostRunLogLine and SnapshotLostConsoleLine
+//   give its text) and starts a new one. A run never goes on without one silently.
 // - Finish() (and the destructor, on every other path: failure, stop, quit) ends the transaction
 //   with COMMIT and gives the session its own time zone back.
 // Tables whose engine has no transactions (MyISAM, Aria, MEMORY, ...) are not part of any
@@ -28,7 +29,8 @@ namespace dumpvakt {
 
 class ConsistentSnapshot {
 public:
-    using Note = std::function<void(const std::string& line)>;
+    // Called with the table before which the snapshot was lost and started again.
+    using Note = std::function<void(const std::string& table)>;
 
     // Starts the snapshot; errors of the server are raised.
     ConsistentSnapshot(DumpConnection& connection, Note note);
@@ -71,5 +73,9 @@ private:
     bool inTransactionKnown_ = true;  // the server has @@in_transaction
     int restarts_ = 0;
 };
+
+// The run log's line and the console's line for a snapshot lost before `table` and started again.
+std::string SnapshotLostRunLogLine(const std::string& table);
+std::string SnapshotLostConsoleLine(const std::string& table);
 
 }  // namespace dumpvakt

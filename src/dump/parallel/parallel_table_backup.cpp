@@ -180,6 +180,12 @@ bool ParallelTableBackup::Run(const TMyDump& prototype, const std::vector<std::s
         dump.SetConnection(w->connection);
         dump.RowSplitter = splitter_ ? &*splitter_ : nullptr;
         dump.StopRequest = &stop_;
+        dump.OnDefinitionOnly = nullptr;
+        if (prototype.OnDefinitionOnly)
+            dump.OnDefinitionOnly = [this, told = prototype.OnDefinitionOnly, &dump](
+                                        TDADump&, const std::string& table, const std::string& engine) {
+                Post([told, &dump, table, engine] { told(dump, table, engine); });
+            };
     }
     // Threads are started after every connection was opened on this thread: the client library
     // initialises itself on the first connect.

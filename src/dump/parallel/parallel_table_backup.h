@@ -13,8 +13,8 @@
 // key order, into its one file by the worker that took it. The caller's Work runs on a worker
 // thread with that worker's TMyDump (its connection, the caller's options, the range reader and the
 // stop flag set); Done and the notes are handed to the caller's thread, in Run(), so the caller's
-// bookkeeping needs no locks. A failure of one table (on whichever connection) ends that table
-// only. RequestStop() (or Tick returning false) ends every table under way at its next row and
+// bookkeeping needs no locks; so is the prototype's OnDefinitionOnly, raised by a worker's dump.
+// A failure of one table (on whichever connection) ends that table only. RequestStop() (or Tick returning false) ends every table under way at its next row and
 // starts no new one.
 //
 // Guarantees: no connection is left holding the backup lock or the global read lock (released on
@@ -46,7 +46,8 @@ class ParallelTableBackup {
 public:
     // Opens one more connection to the same server and database, as the caller's (connected).
     using OpenConnection = std::function<std::unique_ptr<DumpConnection>()>;
-    using Note = std::function<void(const std::string& line)>;
+    // A snapshot was lost before the table and started again (ConsistentSnapshot::Note).
+    using Note = ConsistentSnapshot::Note;
     // On a worker thread: writes the table `index` with `dump` (its table list is the caller's to
     // set). Errors are the table's failure.
     using Work = std::function<void(TMyDump& dump, std::size_t index)>;

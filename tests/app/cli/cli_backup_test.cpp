@@ -30,7 +30,7 @@ TEST(CliBackup, WritesAFilePerTableAndReportsFailingTables) {
     const auto some = dir.path() / "some" / "nested";
     CliRun run = RunCli("backup " + connection + " --table kunde --table missing --table=a/b --dir '" + some.string() + "'");
     EXPECT_EQ(run.exitCode, 2) << run.output;
-    EXPECT_EQ(FilesIn(some), (std::set<std::string>{"kunde.sql", "a@002fb.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(FilesIn(some), (std::set<std::string>{"kunde.sql", "a@002fb.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_NE(run.output.find("missing"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("doesn't exist"), std::string::npos) << run.output;
     EXPECT_NE(TempDir::ReadFile(some / "kunde.sql").find("INSERT INTO kunde(id) VALUES"), std::string::npos);
@@ -39,7 +39,7 @@ TEST(CliBackup, WritesAFilePerTableAndReportsFailingTables) {
     const auto all = dir.path() / "all";
     run = RunCli("backup " + connection + " --dir=" + all.string());
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(FilesIn(all), (std::set<std::string>{"kunde.sql", "a@002fb.sql", "v.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(FilesIn(all), (std::set<std::string>{"kunde.sql", "a@002fb.sql", "v.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_NE(TempDir::ReadFile(all / "v.sql").find("DROP VIEW IF EXISTS v;"), std::string::npos);
 }
 

@@ -51,7 +51,7 @@ TEST(CliFolderLock, ASecondRunOnTheSameFolderEndsAtOnceWithOne) {
         << second.output;
     EXPECT_EQ(second.output.find("backup kunde"), std::string::npos) << second.output;
     EXPECT_EQ(first.exitCode, 0) << first.output;
-    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"kunde.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"kunde.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
     const CliRun verify = RunCli("verify '" + folder + "'");
     EXPECT_EQ(verify.exitCode, 0) << verify.output;
     // One generation, the first run's.

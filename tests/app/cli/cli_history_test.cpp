@@ -111,7 +111,7 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
               std::string::npos)
         << run.output;
     const std::string first = generations[0];
-    EXPECT_EQ(Entries(history / first), (std::set<std::string>{"kunde.sql", "ordre.sql", kManifestFileName}));
+    EXPECT_EQ(Entries(history / first), (std::set<std::string>{"kunde.sql", "ordre.sql", "@routines.sql", kManifestFileName}));
     // Named by the run's start, the manifest's snapshot start.
     EXPECT_EQ(GenerationNameOf(ManifestIn(history / first).snapshotStart).value_or(""), first);
 
@@ -147,7 +147,7 @@ TEST_F(CliHistoryTest, ThreeRunsKeepEachEarlierRunRestorableAndRetentionRemovesO
               (std::set<std::string>{generations[0], generations[1], "mine", "2020-01-01_000000+0100"}));
     EXPECT_TRUE(fs::is_symlink(history / "2020-01-01_000000+0100"));
     EXPECT_EQ(Entries(dir.path() / "elsewhere" / "2020-01-01_000000+0100"),
-              (std::set<std::string>{"kunde.sql", "ordre.sql", kManifestFileName}));
+              (std::set<std::string>{"kunde.sql", "ordre.sql", "@routines.sql", kManifestFileName}));
     EXPECT_EQ(TempDir::ReadFile(history / "mine/notes.txt"), "keep");
 
     // Each generation brings back its own night; DIR holds the newest files.

@@ -92,7 +92,7 @@ TEST(CliHostileNames, ComeBackWholeThroughBothRunnersAndHarmNothingElse) {
     ASSERT_EQ(backup.exitCode, 0) << backup.output;
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.insert(entry.path().filename());
-    EXPECT_EQ(files.size(), tables.size() + 2) << "each table, the view and the manifest";
+    EXPECT_EQ(files.size(), tables.size() + 3) << "each table, the view, the routines and the manifest";
     EXPECT_TRUE(files.count("a@002fb.sql") && files.count("a@0040002fb.sql"));
     const std::string ordFile = TempDir::ReadFile(dir.path() / "ord.sql");
     EXPECT_LT(ordFile.find("INSERT INTO ord"), ordFile.find("TRIGGER first_t")) << "triggers after the rows";
@@ -175,7 +175,7 @@ TEST(CliHostileNames, FileNamesThatWouldMeetFailAsTables) {
     EXPECT_NE(run.output.find("too long"), std::string::npos) << run.output;
     std::set<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files.insert(entry.path().filename());
-    EXPECT_EQ(files, (std::set<std::string>{"Kunde.sql", "plain.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(files, (std::set<std::string>{"Kunde.sql", "plain.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_NE(TempDir::ReadFile(dir.path() / "Kunde.sql").find("INSERT INTO Kunde(v) VALUES"), std::string::npos);
 }
 

@@ -106,7 +106,7 @@ TEST(CliParallelBackup, ATableWithoutRightsFailsAloneAndAnAccountWithoutReloadFa
         EXPECT_NE(run.output.find("backup secret FAILED: SELECT command denied"), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("1 of 4 tables failed"), std::string::npos) << run.output;
         EXPECT_EQ(FilesIn(dir.path()),
-                  (std::set<std::string>{"open_a.sql", "open_b.sql", "open_c.sql", "dumpvakt-manifest.tsv"}));
+                  (std::set<std::string>{"open_a.sql", "open_b.sql", "open_c.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
         const std::string manifest = TempDir::ReadFile(dir.path() / "dumpvakt-manifest.tsv");
         EXPECT_EQ(manifest.find("secret"), std::string::npos) << manifest;
         // The run failed, so its folder fails verify; every file it lists is good.
@@ -126,7 +126,7 @@ TEST(CliParallelBackup, ATableWithoutRightsFailsAloneAndAnAccountWithoutReloadFa
                                   "connection"),
                   std::string::npos)
             << run.output;
-        EXPECT_EQ(FilesIn(dir.path()).size(), 5u);
+        EXPECT_EQ(FilesIn(dir.path()).size(), 6u);
     }
 }
 
@@ -292,7 +292,7 @@ TEST(CliParallelBackup, ATableNamedTwiceIsOneTable) {
     const CliRun run = RunCli("backup " + Where(server, server.user, db.name()) +
                               " --table t --table T2 --table t --jobs 2 --dir " + dir.folder());
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"t.sql", "T2.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(FilesIn(dir.path()), (std::set<std::string>{"t.sql", "T2.sql", "@routines.sql", "dumpvakt-manifest.tsv"}));
 }
 
 // Sets a global server variable for the test and gives its old value back.

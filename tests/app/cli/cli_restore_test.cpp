@@ -195,7 +195,7 @@ TEST(CliRestore, ADamagedFileIsNotRunAndItsLiveTableStaysWhileTheOtherFilesRun) 
         c.Execute("INSERT INTO " + QuoteIdentifier(table) + " SELECT seq, CONCAT('rad ', seq) FROM seq_1_to_3000");
     }
     TempDir dir;
-    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --skip-routines --dir " + dir.folder());
     ASSERT_EQ(backup.exitCode, 0) << backup.output;
     const auto manifest = BackupManifest::Parse(TempDir::ReadFile(dir.path() / kManifestFileName));
     ASSERT_TRUE(manifest);

@@ -57,7 +57,7 @@ TEST(CliVerify, ACleanRunVerifiesAndEachDamageFailsNamingItsFile) {
     }
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     TempDir dir;
-    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --skip-routines --dir " + dir.folder());
     ASSERT_EQ(backup.exitCode, 0) << backup.output;
 
     const BackupManifest manifest = ManifestIn(dir.path());
@@ -144,7 +144,7 @@ TEST(CliVerify, ADiskThatFillsUpLeavesAManifestOfWhatWasWritten) {
                                               << "b_big.sql\tb_big\t0\t1\t00\n";
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
 
-    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + folder.string());
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --skip-routines --dir " + folder.string());
     EXPECT_EQ(backup.exitCode, 2) << backup.output;
     EXPECT_TRUE(Has(backup.output, "b_big FAILED")) << backup.output;
     const BackupManifest manifest = ManifestIn(folder);
@@ -168,7 +168,7 @@ TEST(CliVerify, TheFolderOfAFailedRunFailsWhateverItsFilesSay) {
     db.connection().Execute("INSERT INTO kunde VALUES (1)");
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     TempDir dir;
-    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --dir " + dir.folder());
+    const CliRun backup = RunCli("backup " + Connection(server, db.name()) + " --skip-routines --dir " + dir.folder());
     ASSERT_EQ(backup.exitCode, 2) << backup.output;
     const BackupManifest manifest = ManifestIn(dir.path());
     ASSERT_EQ(manifest.status, 2);

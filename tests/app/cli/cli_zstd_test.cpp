@@ -75,7 +75,7 @@ TEST(CliZstd, CompressedFilesComeBackThroughOurRestoreAndThePeersAndOneFormRepla
     // An older plain file of one table, which the compressed run replaces.
     const std::string stem = FileNameComponent(hostile);
     dir.WriteFile(stem + ".sql", "-- an earlier run\n");
-    const CliRun backup = RunCli("backup " + ConnectionArgs(server, db.name()) + " --zstd --dir " + dir.folder());
+    const CliRun backup = RunCli("backup " + ConnectionArgs(server, db.name()) + " --zstd --skip-routines --dir " + dir.folder());
     ASSERT_EQ(backup.exitCode, 0) << backup.output;
 
     // One .sql.zst per table and view and nothing else; the manifest lists the compressed bytes.
@@ -206,13 +206,13 @@ TEST(CliZstd, ADiskThatFillsUpDuringACompressedRunKeepsThePreviousGoodFile) {
     ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs";
     const fs::path folder = dir.path() / "disk";
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
-    CliRun run = RunCli("backup " + ConnectionArgs(server, db.name()) + " --dir " + folder.string());
+    CliRun run = RunCli("backup " + ConnectionArgs(server, db.name()) + " --skip-routines --dir " + folder.string());
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const std::string goodPlain = TempDir::ReadFile(folder / "b_big.sql");
 
     // Bytes that do not compress, more of them than the disk holds.
     c.Execute("INSERT INTO b_big SELECT seq, RANDOM_BYTES(1024) FROM seq_2_to_1500");
-    run = RunCli("backup " + ConnectionArgs(server, db.name()) + " --zstd --dir " + folder.string());
+    run = RunCli("backup " + ConnectionArgs(server, db.name()) + " --zstd --skip-routines --dir " + folder.string());
     EXPECT_EQ(run.exitCode, 2) << run.output;
     EXPECT_TRUE(Has(run.output, "b_big FAILED")) << run.output;
     EXPECT_EQ(FilesIn(folder), (std::set<std::string>{"a_small.sql.zst", "b_big.sql", kManifestFileName}))
