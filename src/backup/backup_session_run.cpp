@@ -17,6 +17,7 @@
 #include "environment/program_log.h"
 #include "environment/program_state.h"
 #include "environment/reporter.h"
+#include "dump/core/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -188,11 +189,8 @@ void BackupSession::BackupSQL(bool automatic) {
 
     WindowBackupEvents events(*this, database, host, request.jobs == 1);
     BackupRun run(*connection, connection->ConnectionsLikeThis(), tableDump_, std::move(request), events);
-    struct RunEnd {
-        BackupRun*& run;
-        ~RunEnd() { run = nullptr; }
-    } runEnd{run_};
     run_ = &run;
+    ScopeExit runEnd([this] { run_ = nullptr; });
     const BackupRunResult result = run.Run();
     lastRun_.folderBusy = result.folderBusy;
     lastRun_.ticked = result.chosen;

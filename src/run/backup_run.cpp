@@ -19,6 +19,7 @@
 #include "integrity/backup_history.h"
 #include "integrity/generation_name.h"
 #include "run/backup_folder_lock.h"
+#include "dump/core/scope_exit.h"
 
 namespace dumpvakt {
 
@@ -144,12 +145,9 @@ void BackupRun::RunOnCallerThread() {
         try {
             const Claimed claimed = Claim(table);
             if (snapshot_) snapshot_->BeforeTable(table);
-            struct AfterTable {
-                std::optional<ConsistentSnapshot>& snapshot;
-                ~AfterTable() {
-                    if (snapshot) snapshot->AfterTable();
-                }
-            } after{snapshot_};
+            ScopeExit after([this] {
+                if (snapshot_) snapshot_->AfterTable();
+            });
             dump_.TableNames.Clear();
             dump_.TableNames.Add(ListedTableName(table));
             const WrittenTableFile file = WriteTableFile(dump_, claimed.path, request_.form);
@@ -274,11 +272,7 @@ void BackupRun::RunOverConnections() {
         },
         [&](std::size_t i, std::exception_ptr error) {
             const Claimed& c = claimed[i];
-            struct Ended {
-                BackupRunEvents& events;
-                const std::string& table;
-                ~Ended() { events.TableEnded(table); }
-            } ended{events_, c.table};
+            ScopeExit ended([this, &c] { events_.TableEnded(c.table); });
             if (!error) {
                 manifest_.entries.push_back({c.fileName, c.table, rows[i], written[i].bytes, written[i].sha256,
                                              written[i].device, written[i].inode});
