@@ -35,6 +35,7 @@
 #include "temp_dir.h"
 #include "test_server.h"
 #include "tls_sandbox.h"
+#include "dump/core/dump_format.h"
 
 namespace dumpvakt {
 namespace {
@@ -138,12 +139,13 @@ protected:
         return Path(QString::fromStdString(startFolder_)) + d + u'/' + d + u'_' +
                QDate::currentDate().toString("dd.MM.yyyy") + "_qSQL-log.txt";
     }
-    // The files of the database's script folder but its manifest.
+    // The table files of the database's script folder: not its manifest, not its routines file.
     QStringList ScriptsOf(const std::string& database) const {
         QStringList files =
             QDir(Path(QString::fromStdString(startFolder_)) + QString::fromStdString(database) + "/Backup_SQL/")
                 .entryList(QDir::Files, QDir::Name);
         files.removeAll(QString::fromUtf8(kManifestFileName));
+        files.removeAll(QString::fromUtf8(kRoutinesFileName));
         return files;
     }
 
@@ -264,7 +266,7 @@ TEST_F(AutoRunTest, BacksUpEveryTableAndTheDocumentsAndRestoresToTheSameChecksum
     for (const std::string& t : db.connection().TableNames()) tables << QString::fromStdString(t) + ".sql";
     tables.sort();
     QStringList listed = tables;
-    listed << QString::fromUtf8(kManifestFileName);
+    listed << QString::fromUtf8(kManifestFileName) << QString::fromUtf8(kRoutinesFileName);
     listed.sort();
     EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), listed);
     // The manifest lists every file with its rows and the checksum of the bytes on disk.
@@ -275,12 +277,16 @@ TEST_F(AutoRunTest, BacksUpEveryTableAndTheDocumentsAndRestoresToTheSameChecksum
     for (const ManifestEntry& e : manifest.entries) {
         manifestFiles << QString::fromStdString(e.file);
         EXPECT_EQ(e.sha256, Sha256Sink::OfFile(scripts.toStdString() + e.file)) << e.file;
+        if (e.file == kRoutinesFileName) continue;  // routines and events: no table, no rows
         auto count = db.connection().OpenQuery("SELECT COUNT(*) FROM " + testing::QuoteIdentifier(e.table), false);
         ASSERT_TRUE(count->Next());
         EXPECT_EQ(e.rows, std::stoull(std::string(count->Value(0)))) << e.table;
     }
     manifestFiles.sort();
-    EXPECT_EQ(manifestFiles, tables);
+    QStringList tableFilesAndRoutines = tables;
+    tableFilesAndRoutines << QString::fromUtf8(kRoutinesFileName);
+    tableFilesAndRoutines.sort();
+    EXPECT_EQ(manifestFiles, tableFilesAndRoutines);
     const QString runLog = folder + u'/' + database + u'_' + QDate::currentDate().toString("dd.MM.yyyy") +
                            "_qSQL-log.txt";
     const QStringList firstRun = RunLogTexts(runLog);
@@ -333,7 +339,8 @@ TEST_F(AutoRunTest, BacksUpEveryTableAndTheDocumentsAndRestoresToTheSameChecksum
     // A second run writes every script again and no document.
     ASSERT_EQ(RunAuto(), 0) << Output();
     const QStringList secondRun = RunLogTexts(runLog);
-    EXPECT_EQ(secondRun.filter("SQL-dump: ").size(), tables.size());
+    // Every table's file and the routines file.
+    EXPECT_EQ(secondRun.filter("SQL-dump: ").size(), tables.size() + 1);
     EXPECT_TRUE(secondRun.filter("Lagrar ny fil: ").isEmpty());
     EXPECT_TRUE(secondRun.filter("Oppdaterar fila ").isEmpty());
 }
@@ -362,7 +369,8 @@ TEST_F(AutoRunTest, ATableThatFailsGivesTwoAndARefusedLogonOne) {
     EXPECT_EQ(ScriptsOf(db.name()), others);
     const BackupManifest manifest = ManifestOf(db.name());
     EXPECT_EQ(manifest.status, 2);
-    EXPECT_EQ(manifest.entries.size(), static_cast<std::size_t>(others.size()));
+    // Every other table's file and the routines file.
+    EXPECT_EQ(manifest.entries.size(), static_cast<std::size_t>(others.size()) + 1);
     EXPECT_EQ(manifest.Find("aa_locked.sql"), nullptr);
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.last(), QStringLiteral("FEIL: 1 av ") + QString::number(others.size() + 1) +

@@ -105,7 +105,7 @@ TEST_F(BackupFormTest, ShowsTheDatabaseAndItsButtonsDriveTheBackup) {
     window.BackupTables->item(2)->setCheckState(Qt::Unchecked);  // the person unticks b
 
     window.BackupDatabase->click();
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"a.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files), (QStringList{"@routines.sql", "a.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_EQ(window.BackupDatabase->text(), QStringLiteral("Start SQL-backup"));
     EXPECT_TRUE(window.LogFileButton->isEnabled());
     EXPECT_FALSE(window.Bar->isVisible());
@@ -210,7 +210,7 @@ TEST_F(BackupFormTest, ABackupAfterTheRestoreWindowWritesTheShownDatabase) {
 
     window.BackupDatabase->click();
     const QString scripts = start + database + "/Backup_SQL/";
-    EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), (QStringList{"a.sql", "b.sql", "dumpvakt-manifest.tsv"}));
+    EXPECT_EQ(QDir(scripts).entryList(QDir::Files, QDir::Name), (QStringList{"@routines.sql", "a.sql", "b.sql", "dumpvakt-manifest.tsv"}));
     EXPECT_NE(testing::TempDir::ReadFile((scripts + "dumpvakt-manifest.tsv").toStdString())
                   .find("# database\t" + mine.name() + "\n"),
               std::string::npos);
