@@ -16,7 +16,11 @@
 // The run itself is the one every front end shares (run/backup_run.h); this command only reads its
 // options and prints what the run tells it. One run writes DIR at a time: a second one started
 // while the first holds DIR ends at once with status 1.
+// On a terminal (or with --progress) a live line shows the table under way and the rows written
+// of the server's estimate (cli_progress.h); --quiet prints only failures.
 #include <algorithm>
+#include <atomic>
+#include <deque>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -26,9 +30,11 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/cli_progress.h"
 #include "app/cli/cli_stop_signal.h"
 #include "dump/client/mysql_connection.h"
 #include "dump/core/dump_format.h"
+#include "dump/writer/connection_queries.h"
 #include "dump/writer/dump_name_list.h"
 #include "dump/writer/my_dump.h"
 #include "dump/parallel/parallel_table_backup.h"
@@ -45,7 +51,7 @@ const char* kBackupUsage =
     "                           [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--jobs N]\n"
     "                           [--zstd] [--compress] [--keep-generations N]\n"
-    "                           [--skip-routines]\n"
+    "                           [--skip-routines] [--progress | --quiet]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
@@ -77,14 +83,19 @@ const char* kBackupUsage =
     "                     kept. 0, like leaving the option out, keeps no history. A generation that\n"
     "                     cannot be made or removed makes the exit status 2; so does one named\n"
     "                     after this run's start (the clock looks wrong), and the run then\n"
-    "                     removes no generation.\n";
+    "                     removes no generation.\n"
+    "  --progress         show the live progress line even when standard error is not a terminal\n"
+    "                     (on a terminal it is shown anyway: the table under way, rows written of\n"
+    "                     the server's estimate, the rate and the time left)\n"
+    "  --quiet            print nothing but failures (and their summary)\n";
 
 constexpr unsigned kMaxKeptGenerations = 100000;
 
 // The run's events as this command's lines on standard error.
 class CliBackupEvents : public BackupRunEvents {
 public:
-    explicit CliBackupEvents(const StopSignal& signals) : signals_(signals) {}
+    CliBackupEvents(const StopSignal& signals, bool quiet, CliProgress& progress)
+        : signals_(signals), quiet_(quiet), progress_(progress) {}
 
     void FolderBusy(const std::string& folder, long pid) override {
         std::cerr << "dumpvakt-cli backup: another run is writing " << folder << " (pid "
@@ -99,13 +110,26 @@ public:
         Note("cannot line up " + std::to_string(jobs) + " connections on one snapshot (" + reason +
              "); reading over one connection");
     }
-    void Note(const std::string& line) override { std::cerr << "backup: " << line << "\n"; }
+    void Note(const std::string& line) override {
+        if (!quiet_) std::cerr << "backup: " << line << "\n";
+    }
     void SnapshotRestarted(const std::string& table) override { Note(SnapshotLostConsoleLine(table)); }
     void DefinitionOnly(const std::string& table, const std::string& engine) override {
         Note(DefinitionOnlyConsoleLine(table, engine));
     }
+    // Over several connections every table is started at once and taken in list order: the
+    // one under way is the first not ended.
+    void TableStarted(const std::string& table, const std::string&) override {
+        underWay_.push_back(table);
+        progress_.SetItem(underWay_.front());
+    }
+    void TableEnded(const std::string& table) override {
+        const auto it = std::find(underWay_.begin(), underWay_.end(), table);
+        if (it != underWay_.end()) underWay_.erase(it);
+        progress_.SetItem(underWay_.empty() ? std::string() : underWay_.front());
+    }
     void TableWritten(const std::string& table, const std::string& path) override {
-        std::cerr << "backup " << table << " -> " << path << "\n";
+        if (!quiet_) std::cerr << "backup " << table << " -> " << path << "\n";
     }
     void TableFailed(const std::string& table, const std::string& reason) override {
         std::cerr << "backup " << table << " FAILED: " << reason << "\n";
@@ -115,7 +139,9 @@ public:
     void TablesReadInRanges(int connections, int tables) override {
         Note("tables read in key ranges over " + std::to_string(connections) + " connections: " + std::to_string(tables));
     }
-    void SnapshotEndFailed(const std::string& reason) override { Note("ending the snapshot: " + reason); }
+    void SnapshotEndFailed(const std::string& reason) override {
+        std::cerr << "backup: ending the snapshot: " << reason << "\n";
+    }
     void Stopped(int written, int chosen) override {
         std::cerr << "dumpvakt-cli backup: stopped; " << written << " of " << chosen << " tables written\n";
     }
@@ -126,19 +152,37 @@ public:
         std::cerr << "dumpvakt-cli backup: history: the clock looks wrong: " << newer << " is newer than this run\n";
     }
     void History(const std::string& history, const HistoryOutcome& outcome) override {
-        if (!outcome.generation.empty())
+        if (!outcome.generation.empty() && !quiet_)
             std::cerr << "history: kept this run as " << history << outcome.generation
                       << (outcome.copied ? " (copied: the file system takes no hard links here)" : "") << "\n";
         for (const std::string& name : outcome.removed)
-            std::cerr << "history: removed the old generation " << history << name << "\n";
+            if (!quiet_) std::cerr << "history: removed the old generation " << history << name << "\n";
         for (const std::string& name : outcome.leftovers)
-            std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
+            if (!quiet_) std::cerr << "history: removed " << history << name << ", left by a run that ended midway\n";
         for (const std::string& error : outcome.errors) std::cerr << "dumpvakt-cli backup: history: " << error << "\n";
     }
 
 private:
     const StopSignal& signals_;
+    bool quiet_;
+    CliProgress& progress_;
+    std::deque<std::string> underWay_;
 };
+
+// The server's estimate of the rows of `tables` (InnoDB's is a guess); 0 when it has none.
+std::uint64_t EstimatedRows(MySqlConnection& connection, const std::vector<std::string>& tables) {
+    std::string names;
+    for (const std::string& t : tables) names += (names.empty() ? "" : ",") + SqlStringFor(connection, t);
+    if (names.empty()) return 0;
+    try {
+        const std::string rows = FirstValueOf(
+            connection, "SELECT SUM(TABLE_ROWS) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE()"
+                        " AND TABLE_NAME IN (" + names + ")");
+        return rows.empty() ? 0 : std::stoull(rows);
+    } catch (const std::exception&) {
+        return 0;  // only the display goes without it
+    }
+}
 
 int Fail(const std::string& message) {
     std::cerr << "dumpvakt-cli backup: " << message << "\n";
@@ -156,6 +200,8 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"zstd", false});
     specs.push_back({"keep-generations"});
     specs.push_back({"jobs"});
+    specs.push_back({"progress", false});
+    specs.push_back({"quiet", false});
     ConnectionArguments connectionArguments;
     std::vector<std::string> tables;
     std::string dir;
@@ -164,6 +210,8 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     TableFileForm form = TableFileForm::Plain;
     unsigned keepGenerations = 0;
     int jobs = 1;
+    bool progressForced = false;
+    bool quiet = false;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -182,6 +230,8 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         keepGenerations = WholeNumberOption(options, "keep-generations", 0, kMaxKeptGenerations, 0);
         if (dir.empty()) throw UsageError("--dir is required");
         jobs = static_cast<int>(WholeNumberOption(options, "jobs", 1, ParallelTableBackup::kMaxJobs, 1));
+        progressForced = options.Has("progress");
+        quiet = options.Has("quiet");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli backup: " << e.what() << "\n" << kBackupUsage;
         return kExitFailure;
@@ -223,7 +273,15 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     request.keepGenerations = keepGenerations;
     request.routines = !skipRoutines;
     StopSignal signals;
-    CliBackupEvents events(signals);
+    // Before the display, which reads it until it goes.
+    std::atomic<unsigned long long> rowsDone{0};
+    CliProgress progress(CliProgress::Wanted(progressForced, quiet), "backup");
+    if (progress.Enabled()) {
+        dump.RowsDone = &rowsDone;
+        progress.Follow(CliProgress::Unit::Rows, EstimatedRows(connection, tables),
+                        [&rowsDone] { return rowsDone.load(std::memory_order_relaxed); });
+    }
+    CliBackupEvents events(signals, quiet, progress);
     BackupRun run(connection, connection.ConnectionsLikeThis(), dump, std::move(request), events);
     BackupRunResult result;
     try {

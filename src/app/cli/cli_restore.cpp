@@ -14,6 +14,8 @@
 // With --jobs N the INSERT statements of each file are spread over N connections of their own
 // (ParallelRestore); files still run one after the other, so every report names its file as on
 // one connection. SIGINT, SIGTERM or SIGHUP stops the run after the statements under way.
+// On a terminal (or with --progress) a live line shows the file under way and the bytes read of
+// its size (cli_progress.h); --quiet prints only failures.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,6 +32,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/cli_progress.h"
 #include "app/cli/cli_stop_signal.h"
 #include "dump/client/mysql_connection.h"
 #include "integrity/file_check.h"
@@ -49,7 +52,8 @@ const char* kRestoreUsage =
     "Usage: dumpvakt-cli restore --database DB [--user USER] [--host HOST] [--port PORT]\n"
     "                            [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                            [--stop-on-error] [--compress] [--connect-timeout SECONDS]\n"
-    "                            [--net-timeout SECONDS] [--jobs N] FILE.sql...\n"
+    "                            [--net-timeout SECONDS] [--jobs N] [--progress | --quiet]\n"
+    "                            FILE.sql...\n"
     "Runs each FILE against DB, statement by statement; \"-\" is standard input (the password\n"
     "prompt then reads the terminal). Pipes and process substitutions are read once, front to back.\n"
     "Regular files that make tables run before those that make views, and a routines file\n"
@@ -75,7 +79,11 @@ const char* kRestoreUsage =
     "  --stop-on-error    end the whole run at the first failing statement or file\n"
     "  --jobs N           1 to 8 (default 1); above 1, each file's INSERT ... VALUES statements go\n"
     "                     to N connections beside the first, which runs everything else in order;\n"
-    "                     the file's LOCK TABLES is then not sent\n";
+    "                     the file's LOCK TABLES is then not sent\n"
+    "  --progress         show the live progress line even when standard error is not a terminal\n"
+    "                     (on a terminal it is shown anyway: the file under way, bytes read of its\n"
+    "                     size, the rate and the time left; of a pipe, bytes read and the rate)\n"
+    "  --quiet            print nothing but failures (and their summary)\n";
 
 // Each connection holds a statement, its group and its client buffers: eight keep a restore of
 // 1 MB statements (mariadb-dump's) well inside 64 MB.
@@ -146,8 +154,10 @@ std::unique_ptr<FileScriptSource> OpenScript(const std::string& file) {
 // One run over the listed files, with its counts and reports.
 class RestoreRun {
 public:
-    RestoreRun(MySqlConnection& connection, const ConnectionArguments& arguments, bool stopOnError, int jobs)
-        : connection_(connection), arguments_(arguments), stopOnError_(stopOnError) {
+    RestoreRun(MySqlConnection& connection, const ConnectionArguments& arguments, bool stopOnError, int jobs,
+               bool quiet, CliProgress& progress)
+        : connection_(connection), arguments_(arguments), stopOnError_(stopOnError), quietRun_(quiet),
+          progress_(progress) {
         dump_.SetConnection(&connection_);
         dump_.OnError = [this](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
             Report(e, sql, action);
@@ -254,6 +264,14 @@ private:
             }
             if (stopRequested_) throw Interruption();
             std::unique_ptr<FileScriptSource> source = checked ? std::move(checked) : OpenScript(file);
+            // The display reads the source's count until the source goes.
+            struct Shown {
+                CliProgress& progress;
+                ~Shown() { progress.Unfollow(); }
+            } shown{progress_};
+            progress_.SetItem(name);
+            progress_.Follow(CliProgress::Unit::Bytes, source->Size(),
+                             [read = source.get()] { return read->BytesRead(); });
             if (parallel_) parallel_->RestoreFromSource(*source);
             else dump_.RestoreFromSource(*source);
             if (stopRequested_) throw Interruption();
@@ -284,7 +302,7 @@ private:
         if (result.outcome == Outcome::NoConnection) return false;
         for (const std::string& line : result.held) std::cerr << line << "\n";
         if (result.outcome == Outcome::Done) {
-            std::cerr << "restore " << result.name << "\n";
+            if (!quietRun_) std::cerr << "restore " << result.name << "\n";
             return true;
         }
         ++failedFiles_;
@@ -311,6 +329,8 @@ private:
     MySqlConnection& connection_;
     const ConnectionArguments& arguments_;
     bool stopOnError_;
+    bool quietRun_;  // --quiet: no line for a file that ran cleanly
+    CliProgress& progress_;
     struct Interruption {};
 
     TMyDump dump_;
@@ -333,10 +353,14 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     std::vector<OptionSpec> specs = ConnectionOptionSpecs();
     specs.push_back({"stop-on-error", false});
     specs.push_back({"jobs", true});
+    specs.push_back({"progress", false});
+    specs.push_back({"quiet", false});
     ConnectionArguments connectionArguments;
     std::vector<std::string> files;
     bool stopOnError = false;
     int jobs = 1;
+    bool progressForced = false;
+    bool quiet = false;
     try {
         const ParsedOptions options = ParseOptions(args, specs);
         if (options.Has("help")) {
@@ -349,6 +373,8 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
         if (std::count(files.begin(), files.end(), "-") > 1) throw UsageError("standard input (-) can be read only once");
         stopOnError = options.Has("stop-on-error");
         jobs = static_cast<int>(WholeNumberOption(options, "jobs", 1, kMaxJobs, 1));
+        progressForced = options.Has("progress");
+        quiet = options.Has("quiet");
     } catch (const UsageError& e) {
         std::cerr << "dumpvakt-cli restore: " << e.what() << "\n" << kRestoreUsage;
         return kExitFailure;
@@ -365,7 +391,8 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
 
     // Both forms of one table's file: only one runs (run/table_file_forms.h).
     for (const SkippedTableFileForm& s : DropOtherTableFileForms(files))
-        std::cerr << "restore " << s.skipped << " SKIPPED: " << s.chosen << " is the same table's file and runs ("
+        if (!quiet)
+            std::cerr << "restore " << s.skipped << " SKIPPED: " << s.chosen << " is the same table's file and runs ("
                   << (s.listed ? "its folder's manifest lists it" : "it was written later") << ")\n";
 
     std::string password;
@@ -382,7 +409,9 @@ int RunRestoreCommand(const std::vector<std::string>& args) {
     } catch (const DatabaseError& e) {
         return Fail(ConnectFailureText(connectionArguments, e));
     }
-    RestoreRun run(connection, connectionArguments, stopOnError, jobs);
+    // After the stop signal's set-up, so that its thread leaves the signals to it too.
+    CliProgress progress(CliProgress::Wanted(progressForced, quiet), "restore");
+    RestoreRun run(connection, connectionArguments, stopOnError, jobs, quiet, progress);
     try {
         run.ConnectWorkers();
     } catch (const DatabaseError& e) {

@@ -180,6 +180,7 @@ bool ParallelTableBackup::Run(const TMyDump& prototype, const std::vector<std::s
         dump.SetConnection(w->connection);
         dump.RowSplitter = splitter_ ? &*splitter_ : nullptr;
         dump.StopRequest = &stop_;
+        dump.RowsDone = prototype.RowsDone;
         dump.OnDefinitionOnly = nullptr;
         if (prototype.OnDefinitionOnly)
             dump.OnDefinitionOnly = [this, told = prototype.OnDefinitionOnly, &dump](

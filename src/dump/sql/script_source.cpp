@@ -137,7 +137,10 @@ std::size_t FileScriptSource::Read(char* dst, std::size_t size) {
     if (!regular_) WaitForInput();
     for (;;) {
         ssize_t n = Files().Read(fd_, dst, size);
-        if (n >= 0) return static_cast<std::size_t>(n);
+        if (n >= 0) {
+            bytesRead_.fetch_add(static_cast<std::uint64_t>(n), std::memory_order_relaxed);
+            return static_cast<std::size_t>(n);
+        }
         if (errno != EINTR) throw std::system_error(errno, std::generic_category(), fileName_);
     }
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <istream>
 #include <stdexcept>
@@ -85,6 +86,8 @@ public:
     // A regular file: its size is known and it can be looked at before it is run.
     bool IsRegular() const { return regular_; }
     const std::string& Name() const { return fileName_; }
+    // Bytes read so far by Read(); safe to ask from another thread (a progress display).
+    std::uint64_t BytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 private:
     void Examine();
@@ -95,6 +98,7 @@ private:
     int fd_ = -1;
     bool regular_ = false;
     std::uint64_t start_ = 0;  // the reading position when the file was handed over
+    std::atomic<std::uint64_t> bytesRead_{0};
 };
 
 // Bytes that were read ahead (while looking for a byte-order mark) followed by the rest of

@@ -509,6 +509,7 @@ bool TCustomMyDumpProcessor::WriteRows(const std::string& n, int index, int coun
     job.rowCount = rowCount;
     TableRowWriter writer(*connection_, *output_, owner_.Options, owner_.RowSplitter, owner_.StopRequest,
                           characterSet_.rfind("utf8", 0) == 0);
+    writer.PublishRowsTo(owner_.RowsDone);
     std::function<void(int)> progress;
     if (owner_.OnBackupProgress) progress = [&](int percent) { Progress(n, index, count, percent); };
     const bool any = writer.Write(job, progress);

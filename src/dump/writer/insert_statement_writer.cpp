@@ -22,13 +22,24 @@ ByteBuffer& InsertStatementWriter::StartRow() {
 }
 
 void InsertStatementWriter::Finish() {
-    if (!holding_) return;
-    holding_ = false;
-    Emit(true);
+    if (holding_) {
+        holding_ = false;
+        Emit(true);
+    }
+    if (published_ && rows_ != publishedRows_) {
+        published_->fetch_add(rows_ - publishedRows_, std::memory_order_relaxed);
+        publishedRows_ = rows_;
+    }
 }
 
 void InsertStatementWriter::Emit(bool last) {
     ++rows_;
+    // One shared counter touched once in a block of rows costs the row loop nothing to speak of.
+    constexpr unsigned long long kPublishedBlock = 512;
+    if (published_ && rows_ - publishedRows_ >= kPublishedBlock) {
+        published_->fetch_add(rows_ - publishedRows_, std::memory_order_relaxed);
+        publishedRows_ = rows_;
+    }
     const std::size_t length = held_.size();
     if (extended_) {
         if (batcher_.AtStatementStart()) {

@@ -6,6 +6,7 @@
 // Not thread-safe; whoever writes rows into it must hand it on with a happens-before (a mutex).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ public:
     // Writes the row held back as the last one.
     void Finish();
     unsigned long long Rows() const { return rows_; }
+    // Adds the rows written to `counter` as they go, a block of rows at a time and the rest at
+    // Finish(), so that another thread may watch a long table's progress. Null: none.
+    void PublishRowsTo(std::atomic<unsigned long long>* counter) { published_ = counter; }
 
 private:
     // Writes the held row with its terminator.
@@ -46,6 +50,8 @@ private:
     ByteBuffer line_;
     InsertStatementBatcher batcher_;
     unsigned long long rows_ = 0;
+    std::atomic<unsigned long long>* published_ = nullptr;
+    unsigned long long publishedRows_ = 0;  // rows already added to *published_
 };
 
 }  // namespace dumpvakt

@@ -71,6 +71,9 @@ public:
     TableRowSplitter* RowSplitter = nullptr;
     // Once it reads true, a backup under way ends with DumpStopped at its next row. Not owned.
     const std::atomic<bool>* StopRequest = nullptr;
+    // Every row written is also added here, a block at a time, for a watcher on another thread
+    // (a progress display). Not owned; null: not counted.
+    std::atomic<unsigned long long>* RowsDone = nullptr;
 
     // Writes the dump into a file: the file is replaced only when the whole dump succeeded; on an
     // error the old file stays as it was and no partial file is left. An empty query dumps the

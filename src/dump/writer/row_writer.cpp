@@ -117,6 +117,7 @@ bool TableRowWriter::Write(const RowWriteJob& job, const std::function<void(int 
     const std::size_t prefixLength = utf8_ ? Utf8Length(prefix) : prefix.size();
     InsertStatementWriter writer(output_, std::move(prefix), prefixLength, options_.UseExtSyntax,
                                  options_.CommitBatchSize);
+    writer.PublishRowsTo(published_);
     if (split) {
         split->WriteRows(writer);
     } else {

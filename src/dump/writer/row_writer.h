@@ -52,6 +52,8 @@ public:
     // is told the percentage after each row read by the writer's own query. DumpStopped when the
     // stop request is seen.
     bool Write(const RowWriteJob& job, const std::function<void(int percent)>& progress);
+    // Rows are also added to `counter` as they are written (InsertStatementWriter::PublishRowsTo).
+    void PublishRowsTo(std::atomic<unsigned long long>* counter) { published_ = counter; }
     // Rows written by this writer so far.
     unsigned long long RowsWritten() const { return rowsWritten_; }
 
@@ -62,6 +64,7 @@ private:
     TableRowSplitter* splitter_;
     const std::atomic<bool>* stop_;
     bool utf8_;
+    std::atomic<unsigned long long>* published_ = nullptr;
     unsigned long long rowsWritten_ = 0;
 };
 
