@@ -105,8 +105,13 @@ public:
     }
     void Stopped(int, int) override { s_.log_.Log(QStringLiteral("Avbrudd")); }
     void ManifestFailed(const std::string& reason) override {
-        // Without it the files of the folder cannot be checked before they are restored.
-        s_.RecordTableFailure(QString::fromUtf8(kManifestFileName), EngineReasonWithAdvice(reason));
+        // Counted like a table's failure: without it the files of the folder cannot be checked
+        // before they are restored.
+        ++s_.lastRun_.failed;
+        s_.lastRun_.failedTables << QString::fromUtf8(kManifestFileName);
+        ReportRunLine(s_.log_, QStringLiteral("FEIL: Manifestet vart ikkje skrive: ") + EngineReasonWithAdvice(reason) +
+                                   QStringLiteral(" Utan manifest kan ikkje filene i mappa kontrollerast når dei "
+                                                  "vert henta inn."));
     }
     void ClockLooksWrong(const std::string& newer) override {
         ReportRunLine(s_.log_, QStringLiteral("FEIL: Historikk: klokka ser ut til å gå feil: generasjonen ") +

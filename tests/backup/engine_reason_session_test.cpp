@@ -82,7 +82,8 @@ TEST_F(EngineReasonSessionTest, FileFaultsReachTheRunLogInNynorsk) {
              QStringLiteral("Gje den eine tabellen eit anna namn"),
              QStringLiteral("FEIL: Historikk: kan ikkje opne "),
              QStringLiteral("Not a directory. Sjå til at mappa finst"),
-             QStringLiteral("FEIL: Backup av backup.manifest feila: kan ikkje byte ut "),
+             QStringLiteral("FEIL: Manifestet vart ikkje skrive: kan ikkje byte ut "),
+             QStringLiteral("Is a directory. Sjå til at mappa finst"),
          })
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
     // No English sentence of the engine is left in the run log.
