@@ -60,7 +60,7 @@ public:
     }
     void FallbackToOneConnection(int jobs, const std::string& reason) override {
         ReportRunLine(s_.log_, QStringLiteral("Kan ikkje lese med ") + QString::number(jobs) +
-                                   QStringLiteral(" tilkoplingar frå same augneblink (") + FromUtf8(reason) +
+                                   QStringLiteral(" tilkoplingar frå same augneblink (") + EngineReasonText(reason) +
                                    QStringLiteral("); backupen les over éi tilkopling."));
     }
     void Note(const std::string& line) override { s_.log_.Log(FromUtf8(line)); }

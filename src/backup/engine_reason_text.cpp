@@ -71,6 +71,14 @@ Translated Translate(const QString& reason) {
         return {QStringLiteral("kan ikkje gje generasjonen ") + m.captured(1) + QStringLiteral(" eit namn: ") +
                     m.captured(2),
                 kFileSystemAdvice};
+    static const QRegularExpression snapshotLost(
+        QStringLiteral("^the snapshot of a connection reading (.*) was lost; the table is not written$"));
+    if (const auto m = snapshotLost.match(reason); m.hasMatch())
+        return {QStringLiteral("tilkoplinga som las ") + m.captured(1) +
+                    QStringLiteral(" miste augneblinken ho las frå; tabellen er ikkje skriven"),
+                QStringLiteral(". Ta backup på nytt.")};
+    if (reason == u"no further connections can be opened")
+        return {QStringLiteral("fleire tilkoplingar kan ikkje opnast"), {}};
     static const QRegularExpression theDump(QStringLiteral("^cannot write the dump: (.*)$"));
     if (const auto m = theDump.match(reason); m.hasMatch())
         return {QStringLiteral("kan ikkje skrive backupfila: ") + m.captured(1), kFileSystemAdvice};

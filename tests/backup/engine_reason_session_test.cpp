@@ -36,6 +36,16 @@ TEST(EngineReasonText, EachKnownReasonInNynorskAndTheRestAsGiven) {
          "skreiv tidlegare. Gje den eine tabellen eit anna namn"},
         {"/b/t.sql has changed since the run wrote it (its checksum differs)",
          "/b/t.sql er endra sidan køyringa skreiv henne (sjekksummen er ulik). Noko anna skriv i backupmappa"},
+        // The other form of a table's file that stays beside the new one.
+        {"cannot remove /b/t.sql.zst: Read-only file system", "kan ikkje fjerne /b/t.sql.zst: Read-only file system. "},
+        // The folder lock.
+        {"cannot lock /b/: No locks available", "kan ikkje låse /b/: No locks available. Sjå til"},
+        {"the file name t.sql is too long for the file system (255 bytes with the temporary name)",
+         "filnamnet t.sql er for langt for filsystemet (255 byte med det mellombelse namnet). Gje tabellen eit "
+         "kortare namn."},
+        {"the snapshot of a connection reading t was lost; the table is not written",
+         "tilkoplinga som las t miste augneblinken ho las frå; tabellen er ikkje skriven. Ta backup på nytt."},
+        {"no further connections can be opened", "fleire tilkoplingar kan ikkje opnast"},
         {"Table 'x.t' doesn't exist", "Table 'x.t' doesn't exist"},
         {"cannot frobnicate /x: y", "cannot frobnicate /x: y"},
     };
