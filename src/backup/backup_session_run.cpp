@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
+#include <system_error>
 
 #include "backup/backup_folders.h"
 #include "backup/backup_run_settings.h"
+#include "backup/engine_reason_text.h"
 #include "backup/run_reporter.h"
 #include "dump/core/dump_format.h"
 #include "database/program_exit.h"
@@ -57,7 +60,7 @@ public:
     }
     void FallbackToOneConnection(int jobs, const std::string& reason) override {
         ReportRunLine(s_.log_, QStringLiteral("Kan ikkje lese med ") + QString::number(jobs) +
-                                   QStringLiteral(" tilkoplingar frå same augneblink (") + FromUtf8(reason) +
+                                   QStringLiteral(" tilkoplingar frå same augneblink (") + EngineReasonText(reason) +
                                    QStringLiteral("); backupen les over éi tilkopling."));
     }
     void Note(const std::string& line) override { s_.log_.Log(FromUtf8(line)); }
@@ -81,7 +84,7 @@ public:
     }
     void TableWritten(const std::string&, const std::string&) override {}
     void TableFailed(const std::string& table, const std::string& reason) override {
-        s_.RecordTableFailure(FromUtf8(table), FromUtf8(reason));
+        s_.RecordTableFailure(FromUtf8(table), EngineReasonWithAdvice(reason));
     }
     void TableStopped(const std::string&) override {}  // "Avbrudd" says so
     void TableEnded(const std::string& table) override {
@@ -98,15 +101,23 @@ public:
         return goOn;
     }
     void SnapshotEndFailed(const std::string& reason) override {
-        s_.log_.Log(QStringLiteral("FEIL: ") + FromUtf8(reason));
+        s_.log_.Log(QStringLiteral("FEIL: ") + EngineReasonText(reason));
     }
     void Stopped(int, int) override { s_.log_.Log(QStringLiteral("Avbrudd")); }
     void ManifestFailed(const std::string& reason) override {
-        s_.RecordTableFailure(QString::fromUtf8(kManifestFileName), FromUtf8(reason));
+        // Counted like a table's failure: without it the files of the folder cannot be checked
+        // before they are restored.
+        ++s_.lastRun_.failed;
+        s_.lastRun_.failedTables << QString::fromUtf8(kManifestFileName);
+        ReportRunLine(s_.log_, QStringLiteral("FEIL: Manifestet vart ikkje skrive: ") + EngineReasonWithAdvice(reason) +
+                                   QStringLiteral(" Utan manifest kan ikkje filene i mappa kontrollerast når dei "
+                                                  "vert henta inn."));
     }
     void ClockLooksWrong(const std::string& newer) override {
         ReportRunLine(s_.log_, QStringLiteral("FEIL: Historikk: klokka ser ut til å gå feil: generasjonen ") +
-                                   FromBytes(newer) + QStringLiteral(" er nyare enn denne køyringa"));
+                                   FromBytes(newer) + QStringLiteral(" er nyare enn denne køyringa, så ingen "
+                                                                    "generasjon er fjerna. Sjå til at klokka "
+                                                                    "på maskina går rett."));
     }
     // What was kept and removed goes to the program log, so the run log of a good run stays as it
     // was; a failure goes to the run log too and is reported like a table's.
@@ -122,7 +133,7 @@ public:
             WriteLog(QStringLiteral("Historikk: fjerna ") + history + FromBytes(leftover) +
                      QStringLiteral(", att etter ein backup som vart avbroten"));
         for (const std::string& error : outcome.errors)
-            ReportRunLine(s_.log_, QStringLiteral("FEIL: Historikk: ") + FromUtf8(error));
+            ReportRunLine(s_.log_, QStringLiteral("FEIL: Historikk: ") + EngineReasonWithAdvice(error));
     }
 
 private:
@@ -191,7 +202,15 @@ void BackupSession::BackupSQL(bool automatic) {
     BackupRun run(*connection, connection->ConnectionsLikeThis(), tableDump_, std::move(request), events);
     run_ = &run;
     ScopeExit runEnd([this] { run_ = nullptr; });
-    const BackupRunResult result = run.Run();
+    const BackupRunResult result = [&run] {
+        try {
+            return run.Run();
+        } catch (const std::system_error& e) {
+            // The folder cannot be opened or locked (or another file error ended the run): the
+            // person reads it in nynorsk, with the system's message as the system gives it.
+            throw std::runtime_error(EngineReasonWithAdvice(e.what()).toStdString());
+        }
+    }();
     lastRun_.folderBusy = result.folderBusy;
     lastRun_.ticked = result.chosen;
     lastRun_.written = result.written;
