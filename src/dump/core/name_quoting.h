@@ -13,6 +13,9 @@ namespace dumpvakt {
 
 // True when the word is reserved by MySQL or MariaDB (letter case ignored).
 bool IsReservedWord(std::string_view word);
+// Whether two names are the same but for the letter case of ASCII letters, as the server compares
+// keywords and (on most systems) column names.
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 bool NameNeedsQuoting(std::string_view name);
 

@@ -3,23 +3,9 @@
 #include "dump/writer/connection_queries.h"
 #include "dump/restore/my_script.h"
 #include "dump/sql/statement_class.h"
+#include "dump/core/name_quoting.h"
 
 namespace dumpvakt {
-
-namespace {
-
-bool SameNameNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool RowSpreadRule::MaySpread(std::string_view sql) {
     if (orderMatters_ || !IsInsertStatement(sql)) return false;
@@ -32,7 +18,7 @@ bool RowSpreadRule::MaySpread(std::string_view sql) {
     if (target.columnList) {
         index = target.columns.size();
         for (std::size_t i = 0; i < target.columns.size(); ++i)
-            if (SameNameNoCase(target.columns[i], generated.column)) index = i;
+            if (EqualsIgnoringAsciiCase(target.columns[i], generated.column)) index = i;
         if (index == target.columns.size()) return false;  // left to the server
     }
     return RowsGiveOwnValue(sql, index);

@@ -1,4 +1,5 @@
 #include "dump/sql/statement_class.h"
+#include "dump/core/name_quoting.h"
 
 #include <algorithm>
 
@@ -335,17 +336,6 @@ bool IsTableLockStatement(std::string_view sql) {
 
 namespace {
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
-
 // The part of a SET after the word SET, without the closing of a versioned comment; empty when
 // the statement is no plain SET.
 bool TakeSet(std::string_view sql, std::string_view& rest) {
@@ -397,7 +387,7 @@ bool ReadAssignment(std::string_view s, Assignment& a) {
         s.remove_prefix(2);
         for (std::string_view scope : {"SESSION.", "LOCAL.", "GLOBAL."}) {
             std::string_view front = s.substr(0, std::min(s.size(), scope.size()));
-            if (EqualsNoCase(front, scope)) s.remove_prefix(scope.size());
+            if (EqualsIgnoringAsciiCase(front, scope)) s.remove_prefix(scope.size());
         }
     } else if (s.starts_with("@")) {
         a.userVariable = true;
@@ -411,8 +401,8 @@ bool ReadAssignment(std::string_view s, Assignment& a) {
         s.remove_prefix(2);
     } else if (s.starts_with("=")) {
         s.remove_prefix(1);
-    } else if (!EqualsNoCase(a.name, "NAMES") && !EqualsNoCase(a.name, "CHARSET") &&
-               !EqualsNoCase(a.name, "CHARACTER")) {
+    } else if (!EqualsIgnoringAsciiCase(a.name, "NAMES") && !EqualsIgnoringAsciiCase(a.name, "CHARSET") &&
+               !EqualsIgnoringAsciiCase(a.name, "CHARACTER")) {
         return false;
     }
     while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
@@ -425,7 +415,7 @@ bool IsReadingSetting(std::string_view name) {
     for (std::string_view known : {"NAMES", "CHARSET", "CHARACTER", "character_set_client", "character_set_results",
                                    "character_set_connection", "collation_connection", "sql_mode", "time_zone",
                                    "unique_checks", "foreign_key_checks"})
-        if (EqualsNoCase(name, known)) return true;
+        if (EqualsIgnoringAsciiCase(name, known)) return true;
     return false;
 }
 
