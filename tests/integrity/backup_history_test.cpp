@@ -215,6 +215,9 @@ TEST_F(BackupHistoryTest, TheNewestGoodGenerationOutlivesLaterFailedRunsAndOneSe
 // checked, never linked to the stranger; a manifest without the file's identity copies too.
 TEST_F(BackupHistoryTest, AFileSwappedAfterTheRunIsNeverLinkedAndOnlyTheRunsBytesAreKept) {
     const BackupManifest manifest = Run({{"a.sql", "night 1 a"}, {"b.sql", "night 1 b"}}, "2026-12-10T02:00:00+01:00");
+    // The run's own file stays alive under another name, so no new file can be given its inode
+    // number again: "a new inode" below is then always a different file.
+    fs::create_hard_link(Scripts() / "a.sql", temp_.path() / "run-a.keep");
     temp_.WriteFile("other.tmp", "EVIL!! a!");  // same size as the run's file
     fs::rename(temp_.path() / "other.tmp", Scripts() / "a.sql");
     const HistoryOutcome swapped = KeepHistory(Scripts().string(), manifest, 5);

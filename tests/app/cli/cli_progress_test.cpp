@@ -80,7 +80,9 @@ TEST_F(CliProgressTest, BackupAndRestoreShowTheLineOnATerminalOnly) {
     run = OnTerminal(backup);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find(std::string(kErase) + "backup big: "), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find(" rows of ~"), std::string::npos) << run.output;
+    // The rows done, of the server's estimate while the count is below it (InnoDB's estimate may be
+    // lower than the table holds; the count alone then, as the line-text cases show).
+    EXPECT_NE(run.output.find(" rows"), std::string::npos) << run.output;
     EXPECT_EQ(Screen(run.output), lines) << run.output;
 
     // --progress draws it into a file too; --quiet on a terminal draws nothing at all.

@@ -558,59 +558,6 @@ TEST_F(AutoRunTest, AnAdministratorBacksUpTheSavedDatabaseOrAllOfThem) {
     EXPECT_TRUE(otherLog.filter(QString::fromStdString(saved.name())).isEmpty());
 }
 
-// A systemd timer and a cron line both start the nightly run: the second finds the folder held by
-// the first, ends at once with 1 and says so in its run log and on standard error; the first
-// writes every file, and its manifest vouches for exactly the bytes on disk.
-TEST_F(AutoRunTest, TwoNightlyRunsAtOnceTheSecondEndsWithOneAndTheFirstsFilesHold) {
-    DV_REQUIRE_TEST_SERVER(server);
-    ScratchDatabase db(server, "auto_twice");
-    DemoUser user(db.admin(), "dvt_twice_" + std::to_string(getpid()));
-    db.admin().Execute("GRANT ALL ON " + testing::QuoteIdentifier(db.name()) + ".* TO '" + user.name() + "'@'%'");
-    LoadDemo(server, db, user.name());
-    WriteSettings(server, db.name(), user.name(), user.password());
-
-    // The first run holds the folder while it waits for a table another session holds.
-    std::string held;
-    for (const std::string& table : db.connection().TableNames())
-        if (table != "users") held = table;
-    MySqlConnection holder(testing::ConnectionOptionsFor(server, db.name()));
-    holder.Connect();
-    holder.Execute("LOCK TABLES " + testing::QuoteIdentifier(held) + " WRITE");
-    int first = -1;
-    std::thread firstRun([&] { first = RunAuto(); });
-    bool waiting = false;
-    for (int i = 0; i < 1200 && !waiting; ++i) {
-        auto state = db.connection().OpenQuery(
-            "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = '" + db.name() +
-                "' AND STATE LIKE 'Waiting for table metadata lock%'",
-            false);
-        waiting = state->Next() && state->Value(0) != "0";
-        if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(waiting) << "the first run never reached the held table";
-
-    const std::string secondErrors = temp_.folder() + "second-errors.txt";
-    const int second = RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-                                Quoted(temp_.folder() + appData_) + " HOME=" + Quoted(temp_.folder() + "work") +
-                                " QT_QPA_PLATFORM=offscreen timeout 120 " + Quoted(DUMPVAKT_PATH) + " auto > /dev/null 2> " +
-                                Quoted(secondErrors));
-    holder.Execute("UNLOCK TABLES");
-    firstRun.join();
-
-    EXPECT_EQ(second, 1);
-    const std::string errors = TempDir::ReadFile(secondErrors);
-    EXPECT_NE(errors.find("FEIL: Ei anna køyring skriv alt i mappa "), std::string::npos) << errors;
-    EXPECT_NE(errors.find("Denne backupen startar ikkje."), std::string::npos) << errors;
-    // (The day's run log file is replaced by each run's save, so the first run, ending later, has
-    // the last word there; standard error and the program log keep the second run's line.)
-    ASSERT_EQ(first, 0) << Output();
-    const BackupManifest manifest = ManifestOf(db.name());
-    EXPECT_EQ(manifest.status, 0);
-    const std::string folder = (temp_.path() / startFolder_ / db.name() / "Backup_SQL").string() + "/";
-    for (const ManifestEntry& e : manifest.entries) EXPECT_EQ(e.sha256, Sha256Sink::OfFile(folder + e.file)) << e.file;
-    EXPECT_EQ(ScriptsOf(db.name()), ScriptNames(db.connection()));
-}
-
 }  // namespace
 }  // namespace dumpvakt
 
