@@ -73,12 +73,15 @@ cmd_start() {
   dir=$(mktemp -d "${TMPDIR:-/tmp}/dumpvakt-sandbox.XXXXXX")
   port=$(free_port)
   if [ "$(id -u)" -eq 0 ]; then user_opt=(--user=root); fi
+  # A temporary folder of the server's own: sandboxes started side by side (tests run in parallel)
+  # must never share or clear each other's temporary tables.
+  mkdir -p "$dir/tmp"
 
-  "$install_db" --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
+  "$install_db" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" "${user_opt[@]}" \
     --auth-root-authentication-method=socket --skip-test-db >"$dir/install.log" 2>&1 || {
       cat "$dir/install.log" >&2; echo "mariadb-sandbox: mariadb-install-db failed" >&2; exit 1; }
 
-  "$mariadbd" --no-defaults --datadir="$dir/data" "${user_opt[@]}" \
+  "$mariadbd" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" "${user_opt[@]}" \
     --bind-address=127.0.0.1 --port="$port" --socket="$dir/mysqld.sock" \
     --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
     --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \

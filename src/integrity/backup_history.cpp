@@ -239,12 +239,6 @@ std::string MakeGeneration(const std::string& scriptFolder, const std::string& h
     Fail(EEXIST, "cannot name the generation " + history + name);
 }
 
-struct Generation {
-    std::string name;
-    GenerationKey key;
-    int status = 0;
-};
-
 // True for the errors that say a name is not (or no longer) what it was taken for: nothing there,
 // a link, something else than a folder.
 bool NotThere(int error) { return error == ENOENT || error == ELOOP || error == ENOTDIR; }
@@ -279,15 +273,19 @@ std::optional<BackupManifest> GenerationManifest(int historyFd, const std::strin
     return BackupManifest::Parse(text);
 }
 
-void Prune(const std::string& history, int historyFd, const std::string& database, unsigned keep,
-           HistoryOutcome& outcome) {
+// The generations of `database` in the history folder, newest first, with their manifests.
+// Folders of runs that ended midway are removed on the way when `removeLeftovers` is set (and
+// listed in `outcome.leftovers`); what cannot be read is listed in `outcome.errors`.
+std::vector<StoredGeneration> ReadGenerations(const std::string& history, int historyFd, const std::string& database,
+                                              bool removeLeftovers, HistoryOutcome& outcome) {
     std::vector<std::string> names;
     if (Files().ListFolder(historyFd, names) != 0) Fail(errno, "cannot read " + history);
-    std::vector<Generation> generations;
+    std::vector<std::pair<GenerationKey, StoredGeneration>> generations;
     for (const std::string& name : names) {
         const auto owner = TemporaryOwner(name);
         const auto key = ParseGenerationName(name);
         if (!owner && !key) continue;  // not this program's: never looked into
+        if (owner && !removeLeftovers) continue;
         try {
             struct stat info {};
             if (Files().StatAt(historyFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -306,19 +304,28 @@ void Prune(const std::string& history, int historyFd, const std::string& databas
                 outcome.leftovers.push_back(name);
                 continue;
             }
-            const auto manifest = GenerationManifest(historyFd, history, name);
+            auto manifest = GenerationManifest(historyFd, history, name);
             if (!manifest || manifest->database != database) continue;
-            generations.push_back({name, *key, manifest->status});
+            generations.push_back({*key, {name, std::move(*manifest)}});
         } catch (const std::exception& e) {
             outcome.errors.push_back(e.what());
         }
     }
     std::sort(generations.begin(), generations.end(),
-              [](const Generation& a, const Generation& b) { return b.key < a.key; });
-    std::vector<const Generation*> doomed;
+              [](const auto& a, const auto& b) { return b.first < a.first; });
+    std::vector<StoredGeneration> newestFirst;
+    newestFirst.reserve(generations.size());
+    for (auto& g : generations) newestFirst.push_back(std::move(g.second));
+    return newestFirst;
+}
+
+void Prune(const std::string& history, int historyFd, const std::string& database, unsigned keep,
+           HistoryOutcome& outcome) {
+    const std::vector<StoredGeneration> generations = ReadGenerations(history, historyFd, database, true, outcome);
+    std::vector<const StoredGeneration*> doomed;
     bool goodKept = false;
     for (std::size_t i = 0; i < generations.size(); ++i) {
-        const bool good = generations[i].status == 0;
+        const bool good = generations[i].manifest.status == 0;
         if (i < keep || (good && !goodKept)) {
             goodKept = goodKept || good;
             continue;
@@ -326,7 +333,7 @@ void Prune(const std::string& history, int historyFd, const std::string& databas
         doomed.push_back(&generations[i]);
     }
     std::reverse(doomed.begin(), doomed.end());
-    for (const Generation* g : doomed) {
+    for (const StoredGeneration* g : doomed) {
         try {
             Descriptor folder(OpenFolderAt(historyFd, g->name));
             if (folder.get() < 0) Fail(errno, "cannot remove " + history + g->name);
@@ -344,6 +351,21 @@ void Prune(const std::string& history, int historyFd, const std::string& databas
 
 }  // namespace
 
+std::vector<StoredGeneration> ListGenerations(const std::string& historyFolder, const std::string& database,
+                                              std::vector<std::string>& errors) {
+    const std::string history = WithSlash(historyFolder);
+    HistoryOutcome outcome;
+    std::vector<StoredGeneration> generations;
+    try {
+        Descriptor historyFd(OpenHistoryFolder(history, false));
+        if (historyFd.get() >= 0) generations = ReadGenerations(history, historyFd.get(), database, false, outcome);
+    } catch (const std::exception& e) {
+        outcome.errors.push_back(e.what());
+    }
+    errors.insert(errors.end(), outcome.errors.begin(), outcome.errors.end());
+    return generations;
+}
+
 std::string HistoryFolderOf(const std::string& scriptFolder) {
     std::error_code error;
     std::filesystem::path folder = std::filesystem::absolute(scriptFolder, error);
@@ -356,7 +378,8 @@ std::string HistoryFolderOf(const std::string& scriptFolder) {
     return WithSlash(parent + kHistoryFolderName);
 }
 
-HistoryOutcome KeepHistory(const std::string& scriptFolder, const BackupManifest& manifest, unsigned keep) {
+HistoryOutcome KeepHistory(const std::string& scriptFolder, const BackupManifest& manifest, unsigned keep,
+                           bool removeGenerations) {
     HistoryOutcome outcome;
     if (keep == 0) return outcome;
     const std::string scripts = WithSlash(scriptFolder);
@@ -376,6 +399,7 @@ HistoryOutcome KeepHistory(const std::string& scriptFolder, const BackupManifest
             outcome.errors.push_back(std::string("the generation of this run was not kept: ") + e.what());
         }
     }
+    if (!removeGenerations) return outcome;
     try {
         Prune(history, historyFd.get(), manifest.database, keep, outcome);
     } catch (const std::exception& e) {

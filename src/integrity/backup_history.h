@@ -45,8 +45,23 @@ struct HistoryOutcome {
 std::string HistoryFolderOf(const std::string& scriptFolder);
 
 // After a run whose manifest `manifest` was just written into `scriptFolder`: makes its
-// generation when the manifest lists a file, then applies retention with `keep` generations.
-// With `keep` 0 the history is off: nothing is made and nothing is removed.
-HistoryOutcome KeepHistory(const std::string& scriptFolder, const BackupManifest& manifest, unsigned keep);
+// generation when the manifest lists a file, then applies retention with `keep` generations
+// unless `removeGenerations` is false (a run that found something to warn about keeps every
+// earlier night). With `keep` 0 the history is off: nothing is made and nothing is removed.
+HistoryOutcome KeepHistory(const std::string& scriptFolder, const BackupManifest& manifest, unsigned keep,
+                           bool removeGenerations = true);
+
+// A generation in the history folder, with its manifest.
+struct StoredGeneration {
+    std::string name;  // its folder's name in Historikk/
+    BackupManifest manifest;
+};
+
+// The generations of `database` in `historyFolder` (as HistoryFolderOf gives it), newest first by
+// the moment they name: only folders this program made (a real folder with a generation's name
+// holding a manifest of the database). Only reads. What could not be read is added to `errors`
+// with the system's message; no history folder is no error.
+std::vector<StoredGeneration> ListGenerations(const std::string& historyFolder, const std::string& database,
+                                              std::vector<std::string>& errors);
 
 }  // namespace dumpvakt

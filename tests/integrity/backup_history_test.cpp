@@ -4,7 +4,8 @@
 // retention that removes only the oldest generations of the database, keeps the newest good one,
 // never touches what it did not make (foreign folders, symbolic links, other databases'
 // generations) and clears folders of runs that ended midway. Faults: a full history disk and a
-// read-only one leave the script folder as it was.
+// read-only one leave the script folder as it was. Listing the generations only reads and lists
+// what retention would count.
 #include "integrity/backup_history.h"
 
 #include <fcntl.h>
@@ -155,6 +156,17 @@ TEST_F(BackupHistoryTest, EachRunIsKeptAsLinksThatKeepItsBytesAndRetentionRemove
     fs::create_directories(History() / building);
     const int lock = ::open((History() / building).c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+
+    // Listing only reads: this database's generations that this program made, newest first; the
+    // link, the folders without a manifest, the other database's and the leftover are passed over.
+    std::vector<std::string> listErrors;
+    const std::vector<StoredGeneration> listed = ListGenerations(History().string(), "firma", listErrors);
+    EXPECT_TRUE(listErrors.empty());
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].name, second.generation);
+    EXPECT_EQ(listed[1].name, first.generation);
+    EXPECT_EQ(listed[1].manifest.entries.size(), 2u);
+    EXPECT_TRUE(fs::exists(History() / leftover));
 
     const HistoryOutcome third =
         KeepHistory(Scripts().string(), Run({{"a.sql", "night 3 a"}}, "2026-12-12T02:15:00+01:00"), 2);
