@@ -4,10 +4,13 @@
 // names with their creation dates, an incremental second run, and the exit status (0, 1 for a
 // refused logon, 2 when a table fails). With faults as a night brings them: settings that cannot
 // be saved (a read-only file, a full disk), a server that never answers, a table the user may
-// not read, a database created beside the saved one, and document names no file system takes.
+// not read, a database created beside the saved one, document names no file system takes, and
+// the backup folder held by another process.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -556,6 +559,57 @@ TEST_F(AutoRunTest, AnAdministratorBacksUpTheSavedDatabaseOrAllOfThem) {
     ASSERT_FALSE(otherLog.isEmpty());
     EXPECT_EQ(otherLog.first(), " Startar backup av databasen " + QString::fromStdString(other.name()) + " på localhost");
     EXPECT_TRUE(otherLog.filter(QString::fromStdString(saved.name())).isEmpty());
+}
+
+// A systemd timer and a cron line both start the nightly run: while another process holds the
+// database's backup folder, the run ends at once with 1, says so with the holder's process id and
+// leaves every file and the manifest as they were; once the holder is gone the next night runs.
+TEST_F(AutoRunTest, ANightWhoseFolderAnotherProcessHoldsEndsWithOneAndTouchesNothing) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "auto_held");
+    DemoUser user(db.admin(), "dvt_held_" + std::to_string(getpid()));
+    db.admin().Execute("GRANT ALL ON " + testing::QuoteIdentifier(db.name()) + ".* TO '" + user.name() + "'@'%'");
+    LoadDemo(server, db, user.name());
+    WriteSettings(server, db.name(), user.name(), user.password());
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    const std::filesystem::path folder = temp_.path() / startFolder_ / db.name() / "Backup_SQL";
+    const std::string manifestBefore = TempDir::ReadFile(folder / kManifestFileName);
+    std::map<std::string, std::filesystem::file_time_type> filesBefore;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) filesBefore[e.path().filename()] = e.last_write_time();
+
+    // Another process takes the folder's lock the way a run does (flock on the folder itself).
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        // Not the test's output: ctest waits for whoever holds it open.
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execlp("flock", "flock", "--exclusive", "--close", folder.c_str(), "sleep", "600", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool held = false;
+    for (int i = 0; i < 600 && !held; ++i) {
+        held = RunShell("flock --nonblock --shared " + Quoted(folder.string()) + " true") != 0;
+        if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(held) << "the other process never took the folder";
+
+    const int status = RunAuto();
+    kill(holder, SIGTERM);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(status, 1) << Output();
+    const std::string errors = Errors();
+    EXPECT_NE(errors.find("FEIL: Ei anna køyring skriv alt i mappa "), std::string::npos) << errors;
+    EXPECT_NE(errors.find("(prosess " + std::to_string(holder) + "). Denne backupen startar ikkje."), std::string::npos)
+        << errors;
+    EXPECT_EQ(TempDir::ReadFile(folder / kManifestFileName), manifestBefore);
+    std::map<std::string, std::filesystem::file_time_type> filesAfter;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) filesAfter[e.path().filename()] = e.last_write_time();
+    EXPECT_EQ(filesAfter, filesBefore);
+
+    ASSERT_EQ(RunAuto(), 0) << Output();
+    EXPECT_EQ(ManifestOf(db.name()).status, 0);
 }
 
 }  // namespace
