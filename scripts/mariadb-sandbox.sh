@@ -6,6 +6,10 @@
 #                                      the same, with TLS: DIR holds ca.pem (the certificate
 #                                      authority), server-cert.pem and server-key.pem (PEM files,
 #                                      e.g. made with openssl by a test)
+#   scripts/mariadb-sandbox.sh start --max-allowed-packet SIZE
+#                                      the server's max_allowed_packet (default 256M), for a
+#                                      test that needs a small one without changing the shared
+#                                      server under the tests beside it
 #   scripts/mariadb-sandbox.sh env     print the export lines that point a client at it
 #   scripts/mariadb-sandbox.sh stop    stop it by its PID and remove its folder
 #
@@ -46,9 +50,11 @@ is_running() {
 }
 
 cmd_start() {
-  local tls_dir="" tls_opt=()
+  local tls_dir="" tls_opt=() packet=256M
   while [ $# -gt 0 ]; do
     case "$1" in
+      --max-allowed-packet) packet=${2:?"--max-allowed-packet needs a size"}; shift 2 ;;
+      --max-allowed-packet=*) packet=${1#--max-allowed-packet=}; shift ;;
       --tls-dir) tls_dir=${2:?"--tls-dir needs a folder"}; shift 2 ;;
       --tls-dir=*) tls_dir=${1#--tls-dir=}; shift ;;
       *) echo "mariadb-sandbox: unknown option $1" >&2; exit 2 ;;
@@ -86,7 +92,7 @@ cmd_start() {
     --pid-file="$dir/mysqld.pid" --log-error="$dir/error.log" \
     --skip-name-resolve --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
     --innodb-buffer-pool-size=256M --innodb-log-file-size=128M --innodb-flush-log-at-trx-commit=2 \
-    --max-allowed-packet=256M --log-bin-trust-function-creators=1 "${tls_opt[@]}" \
+    --max-allowed-packet="$packet" --log-bin-trust-function-creators=1 "${tls_opt[@]}" \
     </dev/null >/dev/null 2>&1 &
   local pid=$!
 

@@ -19,6 +19,7 @@
 
 #include "../../database/scratch_database.h"
 #include "cli_process.h"
+#include "private_sandbox.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -293,21 +294,12 @@ TEST(CliParallelRestore, ScriptsWhoseRowsDependOnOrderMeanOnTwoConnectionsWhatTh
 // size); the statements around it run, and memory stays near the packet size, over one connection
 // or two.
 TEST(CliParallelRestore, AStatementLongerThanTheServersPacketIsSkippedWithoutBeingHeld) {
-    DV_REQUIRE_TEST_SERVER(server);
-    MySqlConnection admin(ConnectionOptionsFor(server));
-    admin.Connect();
-    const std::string oldPacket = Column(admin, "SELECT @@GLOBAL.max_allowed_packet").at(0);
-    admin.Execute("SET GLOBAL max_allowed_packet = 1048576");
-    struct PacketBack {
-        MySqlConnection& admin;
-        std::string value;
-        ~PacketBack() {
-            try {
-                admin.Execute("SET GLOBAL max_allowed_packet = " + value);
-            } catch (...) {
-            }
-        }
-    } packetBack{admin, oldPacket};
+    DV_REQUIRE_TEST_SERVER(shared);
+    (void)shared;
+    // A server of the test's own: a small packet on the shared one would fail the tests beside it.
+    PrivateSandbox sandbox("--max-allowed-packet 1M");
+    ASSERT_TRUE(sandbox.error().empty()) << sandbox.error();
+    const TestServer& server = sandbox.server();
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     TempDir dir;
     const std::string file = dir.folder() + "swollen.sql.zst";
