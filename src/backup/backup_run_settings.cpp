@@ -2,25 +2,19 @@
 
 #include "backup/backup_settings.h"
 #include "dump/parallel/parallel_table_backup.h"
-#include "environment/settings.h"
 
 namespace dumpvakt {
 
-namespace {
-const QString kCompressFilesKey = QStringLiteral("SQL_CompressFiles");
-const QString kBackupTriggersKey = QStringLiteral("SQL_BackupTriggers");
-const QString kBackupRoutinesKey = QStringLiteral("SQL_BackupRoutines");
-const QString kAllDatabasesKey = QStringLiteral("SQL_AutoAllDatabases");
-}  // namespace
+int MaxBackupJobs() { return ParallelTableBackup::kMaxJobs; }
 
 BackupRunSettings ReadBackupRunSettings() {
     BackupRunSettings settings;
-    settings.form = ReadSettingBool(kCompressFilesKey) ? TableFileForm::Zstd : TableFileForm::Plain;
-    settings.triggers = ReadSettingText(kBackupTriggersKey).isEmpty() || ReadSettingBool(kBackupTriggersKey);
-    settings.routines = ReadSettingText(kBackupRoutinesKey).isEmpty() || ReadSettingBool(kBackupRoutinesKey);
-    settings.jobs = ReadJobs(ParallelTableBackup::kMaxJobs);
+    settings.form = ReadSwitchSetting(kCompressFilesRule) ? TableFileForm::Zstd : TableFileForm::Plain;
+    settings.triggers = ReadSwitchSetting(kBackupTriggersRule);
+    settings.routines = ReadSwitchSetting(kBackupRoutinesRule);
+    settings.jobs = ReadJobs(MaxBackupJobs());
     settings.keepGenerations = ReadKeepGenerations();
-    settings.allDatabases = ReadSettingBool(kAllDatabasesKey);
+    settings.allDatabases = ReadSwitchSetting(kAutoAllDatabasesRule);
     return settings;
 }
 

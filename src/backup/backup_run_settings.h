@@ -1,5 +1,5 @@
 // The settings one table backup run of the backup window or "auto" reads, in one typed place,
-// read once when the run starts ("Avslutt" during the run makes the settings read empty):
+// read once when the run starts:
 //
 //   "SQL_CompressFiles"    off: each file is the table's ".sql"; on: its ".sql.zst"
 //   "SQL_BackupTriggers"   on unless it says no: each table's triggers go with it
@@ -7,11 +7,23 @@
 //   "SQL_Jobs"             connections the unattended run reads over, 1 to 16 (anything else: 1)
 //   "SQL_KeepGenerations"  see backup_settings.h
 //   "SQL_AutoAllDatabases" the unattended run of an administrator backs up every database
+//
+// The switches are read by the rules below (environment/switch_setting.h), the numbers by those
+// of backup_settings.h; the settings window shows each key by the same rule.
 #pragma once
 
+#include "environment/switch_setting.h"
 #include "integrity/table_file.h"
 
 namespace dumpvakt {
+
+inline const SwitchSettingRule kCompressFilesRule{QStringLiteral("SQL_CompressFiles"), false};
+inline const SwitchSettingRule kBackupTriggersRule{QStringLiteral("SQL_BackupTriggers"), true};
+inline const SwitchSettingRule kBackupRoutinesRule{QStringLiteral("SQL_BackupRoutines"), true};
+inline const SwitchSettingRule kAutoAllDatabasesRule{QStringLiteral("SQL_AutoAllDatabases"), false};
+
+// The most connections "SQL_Jobs" may ask for.
+int MaxBackupJobs();
 
 struct BackupRunSettings {
     TableFileForm form = TableFileForm::Plain;

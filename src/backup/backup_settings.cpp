@@ -13,7 +13,9 @@ const QString kNoBlobs = QStringLiteral("SQL_NoBlobs");
 const QString kContinueWithBlobs = QStringLiteral("SQL_ContinueWithBlobs");
 const QString kKeepGenerations = QStringLiteral("SQL_KeepGenerations");
 const QString kJobs = QStringLiteral("SQL_Jobs");
+const QString kShrinkWarnPercent = QStringLiteral("SQL_ShrinkWarnPercent");
 constexpr int kDefaultKeepGenerations = 7;
+constexpr int kDefaultShrinkWarnPercent = 50;
 
 }  // namespace
 
@@ -35,19 +37,31 @@ void WriteBackupSettings(const BackupSettings& settings) {
     WriteSettingText(kStartFolder, FolderWithSeparator(settings.StartFolder));
 }
 
-int ReadKeepGenerations() {
+NumberSettingRule KeepGenerationsRule() {
     // A number nobody can read was meant as something; removing history on a guess is the one
     // thing it must not do.
-    return ReadNumberSetting({.key = kKeepGenerations,
-                              .minimum = 0,
-                              .missingValue = kDefaultKeepGenerations,
-                              .unusableValue = kKeepAllGenerations,
-                              .unusableText = QStringLiteral("alle (ingen generasjon blir fjerna)")});
+    return {.key = kKeepGenerations,
+            .minimum = 0,
+            .missingValue = kDefaultKeepGenerations,
+            .unusableValue = kKeepAllGenerations,
+            .unusableText = QStringLiteral("alle (ingen generasjon blir fjerna)")};
 }
 
-int ReadJobs(int maximum) {
-    return ReadNumberSetting({.key = kJobs, .minimum = 1, .maximum = maximum, .missingValue = 1, .unusableValue = 1});
+NumberSettingRule JobsRule(int maximum) {
+    return {.key = kJobs, .minimum = 1, .maximum = maximum, .missingValue = 1, .unusableValue = 1};
 }
+
+NumberSettingRule ShrinkWarnPercentRule() {
+    return {.key = kShrinkWarnPercent,
+            .minimum = 0,
+            .maximum = 100,
+            .missingValue = kDefaultShrinkWarnPercent,
+            .unusableValue = kDefaultShrinkWarnPercent};
+}
+
+int ReadKeepGenerations() { return ReadNumberSetting(KeepGenerationsRule()); }
+int ReadJobs(int maximum) { return ReadNumberSetting(JobsRule(maximum)); }
+int ReadShrinkWarnPercent() { return ReadNumberSetting(ShrinkWarnPercentRule()); }
 
 QString FolderWithSeparator(const QString& folder) {
     if (folder.isEmpty() || folder.endsWith(u'/')) return folder;

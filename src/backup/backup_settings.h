@@ -9,10 +9,15 @@
 //   "SQL_KeepGenerations"    number, 7: how many generations of each run's files the history
 //                            beside the script folder keeps (integrity/backup_history.h); 0: none
 //   "SQL_Jobs"               number 1 to 16, 1: connections the unattended run reads over
+//   "SQL_ShrinkWarnPercent"  number 0 to 100, 50: a table file smaller than this share of its
+//                            size in the last good generation is warned about; 0: no check
 //
 // The numbers are read as environment/number_setting.h reads them: a text that cannot be used
-// gives the safe value (keep every generation; one connection) and a pending setting problem.
+// gives the safe value (keep every generation; one connection; the default share) and a
+// pending setting problem. The rules are the ones the settings window shows them by.
 #pragma once
+
+#include "environment/number_setting.h"
 
 #include <QString>
 
@@ -41,6 +46,14 @@ int ReadKeepGenerations();
 // "SQL_Jobs" of the current section: 1 when missing; 1 to `maximum` as written; 1 for any other
 // text.
 int ReadJobs(int maximum);
+// "SQL_ShrinkWarnPercent" of the current section: 50 when missing; 0 to 100 as written; 50 for
+// any other text.
+int ReadShrinkWarnPercent();
+
+// The rules behind the three readings above.
+NumberSettingRule KeepGenerationsRule();
+NumberSettingRule JobsRule(int maximum);
+NumberSettingRule ShrinkWarnPercentRule();
 
 // A typed folder as stored: empty stays empty, any other text ends in "/".
 QString FolderWithSeparator(const QString& folder);

@@ -10,6 +10,7 @@
 #include "environment/program_state.h"
 #include "environment/settings.h"
 #include "environment/settings_file.h"
+#include "environment/switch_setting.h"
 #include "dump/core/scope_exit.h"
 
 #include <QUuid>
@@ -150,7 +151,7 @@ RunReportSettings ReadRunReportSettings() {
     RunReportSettings s;
     UseStandardSection();
     s.recipients = ReportRecipients(ReadSettingText(kReportToKey), ReadSettingText(kAdministratorEmailsKey));
-    s.reportOnSuccess = ReadSettingBool(kReportOnSuccessKey);
+    s.reportOnSuccess = ReadSwitchSetting(kReportOnSuccessRule);
     s.account.timeoutSeconds = ReadNumberSetting({.key = kReportTimeoutKey,
                                                   .minimum = 1,
                                                   .missingValue = kDefaultTimeoutSeconds,
@@ -251,6 +252,61 @@ QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, co
     return message;
 }
 
+ReportDelivery DeliverReport(const RunReportSettings& s, const QString& subject, const QString& body) {
+    ReportDelivery delivery;
+    if (s.account.server.isEmpty()) {
+        if (s.externalProgram)
+            delivery.leftToMailProgram = true;
+        else
+            delivery.failure = QStringLiteral("ingen SMTP-tenar er sett opp.");
+        return delivery;
+    }
+    if (s.account.port == 0) {
+        delivery.failure = QStringLiteral("ugyldig SMTP-port \"") + s.portText + u'"';
+        return delivery;
+    }
+
+    QStringList recipients;
+    for (const QString& address : s.recipients) {
+        if (IsPlainMailAddress(address))
+            recipients << address;
+        else
+            delivery.leftOut << QStringLiteral("ugyldig mottakaradresse \"") + WithoutLineBreaks(address) + u'"';
+    }
+    if (recipients.isEmpty()) {
+        delivery.failure = QStringLiteral("ingen mottakar (SQL_ReportTo, AdministratorEmails).");
+        return delivery;
+    }
+
+    // The sender: the mail settings' address, else the person who logged on, else the first
+    // recipient.
+    QString from = s.fromAddress;
+    if (!IsPlainMailAddress(from)) from = LogonUser().Email.trimmed();
+    if (!IsPlainMailAddress(from)) from = recipients.first();
+
+    OutgoingMail mail;
+    mail.from = from;
+    mail.to = recipients;
+    mail.message = ReportMessage(from, s.fromName, recipients, subject, body, QDateTime::currentDateTime());
+    // A recipient the server refuses is told on its own; the others still get the mail, and it
+    // counts as sent as long as somebody got it.
+    QStringList refused;
+    try {
+        SendSmtpMail(s.account, mail, [&](const QString& address, const QString& reply) {
+            refused << address;
+            delivery.leftOut << QStringLiteral("tenaren tok ikkje imot mottakaren \"") + address +
+                                    QStringLiteral("\": ") + WithoutLineBreaks(reply).trimmed();
+        });
+    } catch (const MailError& e) {
+        delivery.failure = QString::fromUtf8(e.what());
+        return delivery;
+    }
+    for (const QString& address : recipients)
+        if (!refused.contains(address)) delivery.delivered << address;
+    if (delivery.delivered.isEmpty()) delivery.failure = QStringLiteral("tenaren tok ikkje imot nokon av mottakarane.");
+    return delivery;
+}
+
 int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server) {
     RunReportSettings s = ReadRunReportSettings();
     // A setting whose number could not be used (the mail's own time limit) makes the run one
@@ -263,53 +319,15 @@ int SendRunReport(int status, const QString& runLog, const QString& database, co
     }
     if (status == 0 && !s.reportOnSuccess) return status;
 
-    if (s.account.server.isEmpty()) {
-        if (s.externalProgram) {
-            WriteLog(kReportPrefix +
-                     QStringLiteral("Ingen rapport sendt: epostprogram er valt til sending, og ingen SMTP-tenar er sett opp."));
-            return status;
-        }
-        return Failed(status, QStringLiteral("ingen SMTP-tenar er sett opp."));
+    const ReportDelivery delivery = DeliverReport(s, ReportSubject(status, database, server), body);
+    for (const QString& line : delivery.leftOut) TellFailure(line);
+    if (delivery.leftToMailProgram) {
+        WriteLog(kReportPrefix +
+                 QStringLiteral("Ingen rapport sendt: epostprogram er valt til sending, og ingen SMTP-tenar er sett opp."));
+        return status;
     }
-    if (s.account.port == 0) return Failed(status, QStringLiteral("ugyldig SMTP-port \"") + s.portText + u'"');
-
-    QStringList recipients;
-    for (const QString& address : s.recipients) {
-        if (IsPlainMailAddress(address))
-            recipients << address;
-        else
-            TellFailure(QStringLiteral("ugyldig mottakaradresse \"") + WithoutLineBreaks(address) + u'"');
-    }
-    if (recipients.isEmpty()) return Failed(status, QStringLiteral("ingen mottakar (SQL_ReportTo, AdministratorEmails)."));
-
-    // The sender: the mail settings' address, else the person who logged on, else the first
-    // recipient.
-    QString from = s.fromAddress;
-    if (!IsPlainMailAddress(from)) from = LogonUser().Email.trimmed();
-    if (!IsPlainMailAddress(from)) from = recipients.first();
-
-    OutgoingMail mail;
-    mail.from = from;
-    mail.to = recipients;
-    mail.message = ReportMessage(from, s.fromName, recipients, ReportSubject(status, database, server), body,
-                                 QDateTime::currentDateTime());
-    // A recipient the server refuses is told on its own; the others still get the mail, and the
-    // run counts as reported as long as somebody got it.
-    QStringList refused;
-    try {
-        SendSmtpMail(s.account, mail, [&](const QString& address, const QString& reply) {
-            refused << address;
-            TellFailure(QStringLiteral("tenaren tok ikkje imot mottakaren \"") + address + QStringLiteral("\": ") +
-                        WithoutLineBreaks(reply).trimmed());
-        });
-    } catch (const MailError& e) {
-        return Failed(status, QString::fromUtf8(e.what()));
-    }
-    QStringList delivered;
-    for (const QString& address : recipients)
-        if (!refused.contains(address)) delivered << address;
-    if (delivered.isEmpty()) return Failed(status, QStringLiteral("tenaren tok ikkje imot nokon av mottakarane."));
-    WriteLog(kReportPrefix + QStringLiteral("Rapport sendt til ") + delivered.join(QStringLiteral(", ")));
+    if (!delivery.failure.isEmpty()) return Failed(status, delivery.failure);
+    WriteLog(kReportPrefix + QStringLiteral("Rapport sendt til ") + delivery.delivered.join(QStringLiteral(", ")));
     return status;
 }
 

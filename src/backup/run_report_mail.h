@@ -21,11 +21,13 @@
 #include <QStringList>
 
 #include "backup/smtp_transfer.h"
+#include "environment/switch_setting.h"
 
 namespace dumpvakt {
 
 inline const QString kReportToKey = QStringLiteral("SQL_ReportTo");
 inline const QString kReportOnSuccessKey = QStringLiteral("SQL_ReportOnSuccess");
+inline const SwitchSettingRule kReportOnSuccessRule{kReportOnSuccessKey, false};
 // Seconds the whole mail transfer may take (default 60).
 inline const QString kReportTimeoutKey = QStringLiteral("SQL_ReportTimeout");
 
@@ -67,6 +69,22 @@ QByteArray QuotedPrintableBody(const QString& text);
 // The whole message: Date, From, To, Subject, Message-ID, MIME headers, blank line, body.
 QByteArray ReportMessage(const QString& fromAddress, const QString& fromName, const QStringList& to,
                          const QString& subject, const QString& body, const QDateTime& date);
+
+// What became of one report mail.
+struct ReportDelivery {
+    QStringList delivered;  // the recipients the server took
+    // Recipients left out, one text each: an address that cannot be used, or the server's
+    // refusal ("tenaren tok ikkje imot mottakaren "a@b": 550 ...").
+    QStringList leftOut;
+    QString failure;  // why nobody got the mail; empty when somebody did or nothing was to be sent
+    // Nothing was sent: a mail program is chosen instead of a server, and no server is set.
+    bool leftToMailProgram = false;
+};
+
+// Sends a mail with `subject` and `body` to `s.recipients` the way every report goes out: the
+// server and sender of the mail settings, only plain addresses, the others still getting it
+// when one is refused. Writes no log; the caller tells what came of it.
+ReportDelivery DeliverReport(const RunReportSettings& s, const QString& subject, const QString& body);
 
 // Sends the report of a run that ended with `status`, when the settings ask for one, and returns
 // the status the run ends with (see the header comment).

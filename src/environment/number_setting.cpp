@@ -39,13 +39,21 @@ QString SettingProblemLine(const SettingProblem& problem) {
            QStringLiteral("» er ikkje eit tal som kan brukast; brukar ") + problem.used;
 }
 
-int ReadNumberSetting(const NumberSettingRule& rule) {
-    const QString text = CurrentSettings().RawValue(rule.key).value_or(QString());
+std::optional<int> UsableNumberSetting(const NumberSettingRule& rule, const QString& text) {
     if (text.trimmed().isEmpty()) return rule.missingValue;
     qlonglong value = 0;
     if (ReadWholeNumber(text, value) && value >= rule.minimum && value <= rule.maximum) return int(value);
-    Record({rule.key, text.trimmed(),
-            rule.unusableText.isEmpty() ? QString::number(rule.unusableValue) : rule.unusableText});
+    return std::nullopt;
+}
+
+QString UnusableSettingText(const NumberSettingRule& rule) {
+    return rule.unusableText.isEmpty() ? QString::number(rule.unusableValue) : rule.unusableText;
+}
+
+int ReadNumberSetting(const NumberSettingRule& rule) {
+    const QString text = CurrentSettings().RawValue(rule.key).value_or(QString());
+    if (const std::optional<int> value = UsableNumberSetting(rule, text)) return *value;
+    Record({rule.key, text.trimmed(), UnusableSettingText(rule)});
     return rule.unusableValue;
 }
 

@@ -13,6 +13,7 @@
 #include <QStringList>
 
 #include <limits>
+#include <optional>
 
 namespace dumpvakt {
 
@@ -38,6 +39,12 @@ QString SettingProblemLine(const SettingProblem& problem);
 
 // Reads `rule.key` from the current section of the current settings file, as described above.
 int ReadNumberSetting(const NumberSettingRule& rule);
+
+// How `text` reads under `rule`, recording nothing: the number for a usable text, the missing
+// value for a blank one, nothing for a text that cannot be used.
+std::optional<int> UsableNumberSetting(const NumberSettingRule& rule, const QString& text);
+// What the program uses instead of a text that cannot be used, in words ("1", "alle (...)").
+QString UnusableSettingText(const NumberSettingRule& rule);
 
 // The problems recorded since the last call, oldest first; the list is empty afterwards.
 QList<SettingProblem> TakeSettingProblems();

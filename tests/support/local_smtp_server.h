@@ -48,6 +48,7 @@ public:
         bool silent = false;
         int port = 0;  // 0: a free port
         std::vector<std::string> refuse;  // recipients answered with 550
+        bool dropAtData = false;  // the connection dropped once the message has come
     };
     static Options With(Tls tls, std::string auth = {}, bool silent = false, int port = 0) {
         Options options;
@@ -75,6 +76,7 @@ public:
         if (options.silent) args.push_back("--silent");
         if (options.port != 0) args.insert(args.end(), {"--port", std::to_string(options.port)});
         for (const std::string& address : options.refuse) args.insert(args.end(), {"--refuse", address});
+        if (options.dropAtData) args.push_back("--drop-at-data");
 
         pid_ = ::fork();
         if (pid_ == 0) {

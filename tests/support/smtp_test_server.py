@@ -15,6 +15,8 @@ port is written to the ready file once the server listens.
   --port N         listen on N instead of a free port
   --refuse ADDRESS answers 550 to RCPT of this address (repeatable; "REFUSED <address>" in
                    events.txt)
+  --drop-at-data   drops the connection without a word once the message has come, as a server
+                   that dies mid-conversation ("DROPPED" in events.txt; no mail file)
 """
 import argparse
 import asyncio
@@ -37,6 +39,7 @@ def main():
     parser.add_argument("--silent", action="store_true")
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--refuse", action="append", default=[])
+    parser.add_argument("--drop-at-data", action="store_true")
     args = parser.parse_args()
 
     events_path = os.path.join(args.dir, "events.txt")
@@ -63,6 +66,10 @@ def main():
             return "250 OK"
 
         async def handle_DATA(self, server, session, envelope):
+            if args.drop_at_data:
+                event("DROPPED")
+                server.transport.abort()
+                return "421 gone"
             Handler.count += 1
             name = os.path.join(args.dir, "mail-%d.eml" % Handler.count)
             with open(name + ".part", "wb") as f:

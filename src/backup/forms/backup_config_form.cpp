@@ -1,6 +1,8 @@
 #include "backup/forms/backup_config_form.h"
 
 #include "backup/backup_settings.h"
+#include "backup/forms/nightly_settings_group.h"
+#include "environment/settings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -9,9 +11,13 @@
 
 namespace dumpvakt {
 
+namespace {
+const QSize kSize(1000, 720);
+}  // namespace
+
 TSQLBackupConfigForm::TSQLBackupConfigForm(QWidget* parent)
-    : TDialogForm(QStringLiteral("SQLBackupConfigForm"), QSize(640, 270), parent) {
-    setFixedSize(640, 270);
+    : TDialogForm(QStringLiteral("SQLBackupConfigForm"), kSize, parent) {
+    setFixedSize(kSize);
     auto* layout = new QVBoxLayout(ClientPanel);
     layout->setContentsMargins(30, 16, 30, 20);
     layout->setSpacing(8);
@@ -33,6 +39,9 @@ TSQLBackupConfigForm::TSQLBackupConfigForm(QWidget* parent)
     AutoCreateFolders = newCheckBox("AutoCreateFolders");
     NoBlobs = newCheckBox("NoBlobs");
     bContinue = newCheckBox("bContinue");
+    layout->addSpacing(10);
+    NightlyGroup = new NightlySettingsGroup(ClientPanel);
+    layout->addWidget(NightlyGroup);
     layout->addStretch(1);
     SetCaptions();
 }
@@ -53,6 +62,7 @@ void TSQLBackupConfigForm::FormShow() {
     NoBlobs->setChecked(settings.NoBlobs);
     bContinue->setChecked(settings.ContinueWithBlobs);
     StartFolder->setText(settings.StartFolder);
+    NightlyGroup->ShowSettings();
 }
 
 void TSQLBackupConfigForm::FormClose() {
@@ -63,6 +73,9 @@ void TSQLBackupConfigForm::FormClose() {
     settings.NoBlobs = NoBlobs->isChecked();
     settings.ContinueWithBlobs = bContinue->isChecked();
     WriteBackupSettings(settings);
+    NightlyGroup->StoreSettings();
+    UseStandardSection();
+    SaveSettings();
 }
 
 void ShowBackupConfig(QWidget* parent) {

@@ -1,7 +1,10 @@
 // TSQLBackupConfigForm: the backup settings window, a fixed-size frame with the start folder of
-// the backup folders and three switches for the backup window. It reads the settings when it is
-// shown and writes all of them when it closes, however it is closed: there is no cancel. A start
-// folder that is not empty is stored with its closing "/".
+// the backup folders, three switches for the backup window and, below them, the group of the
+// unattended run's settings (nightly_settings_group.h). It reads the settings when it is shown and
+// writes all of them when it closes, however it is closed: there is no cancel. A start folder that
+// is not empty is stored with its closing "/". Closing also saves the settings file, so that the
+// next unattended run, a process of its own, reads what the window showed; a file that cannot be
+// written is reported (settings.h) and the window still closes.
 #pragma once
 
 #include "ui/dialog_form.h"
@@ -11,6 +14,8 @@ class QLabel;
 class QLineEdit;
 
 namespace dumpvakt {
+
+class NightlySettingsGroup;
 
 class TSQLBackupConfigForm : public TDialogForm {
     Q_OBJECT
@@ -22,6 +27,7 @@ public:
     QCheckBox* AutoCreateFolders = nullptr;
     QCheckBox* NoBlobs = nullptr;
     QCheckBox* bContinue = nullptr;
+    NightlySettingsGroup* NightlyGroup = nullptr;
 
 protected:
     void FormShow() override;
