@@ -37,7 +37,7 @@ std::vector<std::string> Generations(const fs::path& history) {
 TEST(CliShrink, WarnsOfAShrunkAndADroppedTableWithTheNameMadeHarmlessAndKeepsEveryGeneration) {
     DV_REQUIRE_TEST_SERVER(server);
     ScratchDatabase db(server, "cli_shrink");
-    const std::string hostile = "ordre\x1b[2J\r";
+    const std::string hostile = "ordre\x1b[2J\rx";
     const std::string table = QuoteIdentifier(hostile);
     db.connection().Execute("CREATE TABLE " + table + " (id INT PRIMARY KEY, tekst VARCHAR(200))");
     db.connection().Execute("INSERT INTO " + table + " SELECT seq, REPEAT('ordrelinje ', 9) FROM seq_1_to_15000");
@@ -59,9 +59,9 @@ TEST(CliShrink, WarnsOfAShrunkAndADroppedTableWithTheNameMadeHarmlessAndKeepsEve
     db.connection().Execute("DROP TABLE gamal");
     run = RunCli(backup);
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(std::regex_search(run.output, std::regex("(^|\n)warning: the file of table ordre\\?\\[2J\\? is now "
+    EXPECT_TRUE(std::regex_search(run.output, std::regex("(^|\n)warning: the file of table ordre\\?\\[2J\\?x is now "
                                                          "[0-9]+\\.[0-9] KiB, against 1\\.[0-9] MiB in generation " +
-                                                         first[0] + "\n")))
+                                                         std::regex_replace(first[0], std::regex("\\+"), "\\+") + "\n")))
         << run.output;
     EXPECT_NE(run.output.find("warning: table gamal is missing from this backup but was in generation " + first[0] +
                               "\n"),

@@ -61,7 +61,8 @@ double ShownBytes(const std::string& number, const std::string& unit) {
 void ExpectShrinkLine(const std::string& text, const std::string& table, std::uint64_t now, std::uint64_t earlier,
                       const std::string& generation) {
     const std::regex line("ADVARSEL: fila til tabellen " + table + " er no ([0-9]+,[0-9]) (B|KiB|MiB|GiB), mot " +
-                          "([0-9]+,[0-9]) (B|KiB|MiB|GiB) i generasjonen " + generation + "\r?\n");
+                          "([0-9]+,[0-9]) (B|KiB|MiB|GiB) i generasjonen " +
+                          std::regex_replace(generation, std::regex("\\+"), "\\+") + "\r?\n");
     std::smatch found;
     ASSERT_TRUE(std::regex_search(text, found, line)) << text;
     const double shownNow = ShownBytes(found[1], found[2]);
@@ -105,6 +106,7 @@ protected:
                             "backup/\r\nSQL_AutoCreateFolders=1\r\nSQL_ReportTo=drift@fjordkontor-demo.no\r\n" +
                             extra + "[Smtp]\r\nServerName=127.0.0.1\r\nSMTP_Port=" + std::to_string(smtpPort) +
                             "\r\nSMTPAuthenticationType=0\r\n[Email]\r\nPersonalEmail=dumpvakt@fjordkontor-demo.no\r\n");
+        fs::create_directories(temp_.path() / "backup");
         fs::create_directories(temp_.path() / "work");
         database_ = temp_.path() / "backup" / db.name();
         scripts_ = database_ / "Backup_SQL";
