@@ -15,6 +15,7 @@ BackupRunSettings ReadBackupRunSettings() {
     settings.jobs = ReadJobs(MaxBackupJobs());
     settings.keepGenerations = ReadKeepGenerations();
     settings.allDatabases = ReadSwitchSetting(kAutoAllDatabasesRule);
+    settings.shrinkWarnPercent = ReadShrinkWarnPercent();
     return settings;
 }
 

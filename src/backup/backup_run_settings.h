@@ -7,6 +7,9 @@
 //   "SQL_Jobs"             connections the unattended run reads over, 1 to 16 (anything else: 1)
 //   "SQL_KeepGenerations"  see backup_settings.h
 //   "SQL_AutoAllDatabases" the unattended run of an administrator backs up every database
+//   "SQL_ShrinkWarnPercent" 0 to 100, 50: a table's file smaller than this percentage of its file
+//                          in the earlier good run is warned about (integrity/shrink_check.h);
+//                          0: no check. A text that cannot be used gives 50 and a setting problem.
 //
 // The switches are read by the rules below (environment/switch_setting.h), the numbers by those
 // of backup_settings.h; the settings window shows each key by the same rule.
@@ -32,6 +35,7 @@ struct BackupRunSettings {
     int jobs = 1;
     int keepGenerations = 0;
     bool allDatabases = false;
+    int shrinkWarnPercent = kDefaultShrinkWarnPercent;
 };
 
 BackupRunSettings ReadBackupRunSettings();

@@ -54,6 +54,9 @@ public:
         // Another run held the database's backup folder: this one did nothing.
         bool folderBusy = false;
         QStringList failedTables;
+        // The run log's lines of the tables whose file shrank or that are gone since the earlier
+        // good run (no failure: the status stays).
+        QStringList warnings;
     };
 
     BackupSession();
@@ -108,7 +111,8 @@ public:
     // table and every document written; 1 another run holds the database's backup folder (this
     // run did nothing but say so); 2 a table or a document failed, no table was ticked, the
     // run's generation could not be kept (or old ones not removed, or the clock looks wrong) or
-    // the run log could not be saved. Over every database it is the worst database's status, a
+    // the run log could not be saved. A table whose file shrank or that is gone since the earlier
+    // good run is a warning (run log, report mail), not a failure. Over every database it is the worst database's status, a
     // database whose folder another run holds counting as 2.
     int AutomaticRun();
     // Whether the program runs unattended ("auto" as its first argument).

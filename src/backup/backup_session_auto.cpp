@@ -84,6 +84,7 @@ int BackupSession::AutomaticDatabaseRun() {
 
     LogFailureSummary();
     KeepRunLogForReport(log_.Lines());
+    KeepRunWarningsForReport(lastRun_.warnings);
     try {
         SaveLog(logFile);
     } catch (const std::exception& e) {

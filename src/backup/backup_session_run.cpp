@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "backup/engine_reason_text.h"
 #include "backup/run_reporter.h"
 #include "dump/core/dump_format.h"
+#include "integrity/file_size_text.h"
 #include "database/program_exit.h"
 #include "database/shared_database.h"
 #include "environment/program_log.h"
@@ -30,6 +32,8 @@ const QString kMissingFolderMessage = QStringLiteral("Mappe til SQL-filer må ve
 
 QString FromBytes(const std::string& text) { return QFile::decodeName(QByteArray::fromStdString(text)); }
 QString FromUtf8(const std::string& text) { return QString::fromUtf8(text.c_str()); }
+// A size with the Norwegian decimal comma.
+QString SizeText(std::uint64_t bytes) { return QString::fromStdString(FileSizeText(bytes, ',')); }
 
 }  // namespace
 
@@ -112,6 +116,19 @@ public:
         ReportRunLine(s_.log_, QStringLiteral("FEIL: Manifestet vart ikkje skrive: ") + EngineReasonWithAdvice(reason) +
                                    QStringLiteral(" Utan manifest kan ikkje filene i mappa kontrollerast når dei "
                                                   "vert henta inn."));
+    }
+    // Into the run log (and to the reporter) as it comes; the unattended run's mail starts with them.
+    void ShrinkWarning(const ShrinkFinding& finding, const std::string& generation) override {
+        const QString table = FromUtf8(finding.table);
+        const QString line =
+            finding.missing
+                ? QStringLiteral("ADVARSEL: tabellen ") + table +
+                      QStringLiteral(" manglar i denne backupen, men var med i generasjonen ") + FromBytes(generation)
+                : QStringLiteral("ADVARSEL: fila til tabellen ") + table + QStringLiteral(" er no ") +
+                      SizeText(finding.bytes) + QStringLiteral(", mot ") + SizeText(finding.earlierBytes) +
+                      QStringLiteral(" i generasjonen ") + FromBytes(generation);
+        s_.lastRun_.warnings << line;
+        ReportRunLine(s_.log_, line);
     }
     void ClockLooksWrong(const std::string& newer) override {
         ReportRunLine(s_.log_, QStringLiteral("FEIL: Historikk: klokka ser ut til å gå feil: generasjonen ") +
@@ -197,6 +214,7 @@ void BackupSession::BackupSQL(bool automatic) {
     request.onCallerThread = true;
     request.ownReaders = true;
     request.keepGenerations = static_cast<unsigned>(std::max(0, settings.keepGenerations));
+    request.shrinkWarnPercent = settings.shrinkWarnPercent;
 
     WindowBackupEvents events(*this, database, host, request.jobs == 1);
     BackupRun run(*connection, connection->ConnectionsLikeThis(), tableDump_, std::move(request), events);

@@ -2,6 +2,7 @@
 
 #include "environment/number_setting.h"
 #include "environment/settings.h"
+#include "integrity/shrink_check.h"
 
 namespace dumpvakt {
 
@@ -15,7 +16,6 @@ const QString kKeepGenerations = QStringLiteral("SQL_KeepGenerations");
 const QString kJobs = QStringLiteral("SQL_Jobs");
 const QString kShrinkWarnPercent = QStringLiteral("SQL_ShrinkWarnPercent");
 constexpr int kDefaultKeepGenerations = 7;
-constexpr int kDefaultShrinkWarnPercent = 50;
 
 }  // namespace
 

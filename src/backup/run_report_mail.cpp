@@ -93,8 +93,8 @@ QByteArray FromHeader(const QString& address, const QString& name) {
 }
 
 // The status words of the subject.
-QString StatusWords(int status) {
-    if (status == 0) return QStringLiteral("backup ferdig");
+QString StatusWords(int status, bool warned) {
+    if (status == 0) return warned ? QStringLiteral("backup ferdig med åtvaringar") : QStringLiteral("backup ferdig");
     if (status == 1) return QStringLiteral("avslutta før backup");
     return QStringLiteral("backup feila");
 }
@@ -111,6 +111,11 @@ int Failed(int status, const QString& reason) {
 }
 
 QStringList& KeptLines() {
+    static QStringList lines;
+    return lines;
+}
+
+QStringList& KeptWarnings() {
     static QStringList lines;
     return lines;
 }
@@ -178,8 +183,8 @@ RunReportSettings ReadRunReportSettings() {
     return s;
 }
 
-QString ReportSubject(int status, const QString& database, const QString& server) {
-    return WithoutLineBreaks(QStringLiteral("Dumpvakt: ") + StatusWords(status) + QStringLiteral(" - database ") +
+QString ReportSubject(int status, const QString& database, const QString& server, bool warned) {
+    return WithoutLineBreaks(QStringLiteral("Dumpvakt: ") + StatusWords(status, warned) + QStringLiteral(" - database ") +
                              database + QStringLiteral(" på ") + server + QStringLiteral(" (status ") +
                              QString::number(status) + u')');
 }
@@ -307,19 +312,22 @@ ReportDelivery DeliverReport(const RunReportSettings& s, const QString& subject,
     return delivery;
 }
 
-int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server) {
+int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server,
+                  const QStringList& warnings) {
     RunReportSettings s = ReadRunReportSettings();
+    // A table that lost most of its rows is read before anything else; the run log follows.
+    QString body = warnings.isEmpty() ? runLog
+                                      : warnings.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n\r\n") + runLog;
     // A setting whose number could not be used (the mail's own time limit) makes the run one
     // that somebody has to look at: it is reported, and in the mail.
-    QString body = runLog;
     for (const QString& line : TakeSettingProblemLines()) {
         std::cerr << line.toStdString() << std::endl;
         body += QStringLiteral("\r\n") + line;
         if (status == 0) status = 2;
     }
-    if (status == 0 && !s.reportOnSuccess) return status;
+    if (status == 0 && !s.reportOnSuccess && warnings.isEmpty()) return status;
 
-    const ReportDelivery delivery = DeliverReport(s, ReportSubject(status, database, server), body);
+    const ReportDelivery delivery = DeliverReport(s, ReportSubject(status, database, server, !warnings.isEmpty()), body);
     for (const QString& line : delivery.leftOut) TellFailure(line);
     if (delivery.leftToMailProgram) {
         WriteLog(kReportPrefix +
@@ -332,6 +340,8 @@ int SendRunReport(int status, const QString& runLog, const QString& database, co
 }
 
 void KeepRunLogForReport(const QStringList& lines) { KeptLines() += lines; }
+void KeepRunWarningsForReport(const QStringList& lines) { KeptWarnings() += lines; }
+const QStringList& KeptRunWarnings() { return KeptWarnings(); }
 
 void ReportAutomaticRun() {
     QStringList lines = KeptRunLog();
@@ -357,7 +367,7 @@ void ReportAutomaticRun() {
     if (database.isEmpty()) database = DbDatabase();
     QString server = BackupSession::ServerHost();
     if (server.isEmpty()) server = DbServer();
-    const int reported = SendRunReport(status, lines.join(QStringLiteral("\r\n")), database, server);
+    const int reported = SendRunReport(status, lines.join(QStringLiteral("\r\n")), database, server, KeptRunWarnings());
     if (reported != status) RequestProgramExit(reported);
 }
 

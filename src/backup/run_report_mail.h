@@ -2,11 +2,12 @@
 // come in; the mail goes out through the SMTP server of the mail settings (sections "Smtp" and
 // "Email") to the addresses in "SQL_ReportTo" of the standard section (comma-separated; empty
 // means the "AdministratorEmails" addresses). A run that ends with a status other than 0 always
-// reports; a good run only with "SQL_ReportOnSuccess".
+// reports, and so does a run that warned of shrunk or missing table files; any other good run only
+// with "SQL_ReportOnSuccess".
 //
 // The message: subject naming the program, database, server and status (CR and LF removed,
-// RFC 2047-encoded when it is not plain ASCII); body the run's log as UTF-8 text with CR LF line
-// ends, sent quoted-printable so that no line is too long for any server. How the connection is
+// RFC 2047-encoded when it is not plain ASCII); body the run's warnings first, then the run's log,
+// as UTF-8 text with CR LF line ends, sent quoted-printable so that no line is too long for any server. How the connection is
 // protected is smtp_transfer.h's guarantee.
 //
 // A mail that cannot be sent is written to the program log and standard error and turns a status
@@ -56,8 +57,9 @@ QStringList ReportRecipients(const QString& reportTo, const QString& administrat
 // with \" and \\ for a quote and a backslash in it).
 bool IsPlainMailAddress(const QString& address);
 
-// "Dumpvakt: <status words> – database D på S (status N)", without CR or LF.
-QString ReportSubject(int status, const QString& database, const QString& server);
+// "Dumpvakt: <status words> – database D på S (status N)", without CR or LF; a good run that
+// `warned` is "backup ferdig med åtvaringar".
+QString ReportSubject(int status, const QString& database, const QString& server, bool warned = false);
 
 // A header value: as it is when plain ASCII, else RFC 2047 encoded words (UTF-8, base64) of at
 // most 75 characters each, folded onto continuation lines; CR and LF become blanks first.
@@ -86,14 +88,19 @@ struct ReportDelivery {
 // when one is refused. Writes no log; the caller tells what came of it.
 ReportDelivery DeliverReport(const RunReportSettings& s, const QString& subject, const QString& body);
 
-// Sends the report of a run that ended with `status`, when the settings ask for one, and returns
-// the status the run ends with (see the header comment).
-int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server);
+// Sends the report of a run that ended with `status` and gave `warnings` (run log lines), when
+// the settings ask for one or a line warns, and returns the status the run ends with (see the
+// header comment).
+int SendRunReport(int status, const QString& runLog, const QString& database, const QString& server,
+                  const QStringList& warnings = {});
 
 // The run log of the unattended run, kept for the report after the run has saved and emptied
 // its own copy. Lines kept by several runs in one process (one per database) add up.
 void KeepRunLogForReport(const QStringList& lines);
 const QStringList& KeptRunLog();
+// The same for its warnings, which the report puts first.
+void KeepRunWarningsForReport(const QStringList& lines);
+const QStringList& KeptRunWarnings();
 
 // The report at the end of "auto": the kept run log (or, when the run ended before the backup,
 // this run's program log lines) with the program's exit status; a mail that cannot be sent turns

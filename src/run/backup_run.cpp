@@ -10,6 +10,7 @@
 #include <limits>
 #include <stdexcept>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 
 #include "dump/core/dump_format.h"
@@ -43,6 +44,14 @@ namespace {
 std::string WithSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/') folder += '/';
     return folder;
+}
+
+// The manifest in `folder`; nullopt when there is none that reads as one.
+std::optional<BackupManifest> ManifestIn(const std::filesystem::path& folder) {
+    std::ifstream file(folder / kManifestFileName, std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return BackupManifest::Parse(text);
 }
 }  // namespace
 
@@ -78,6 +87,13 @@ BackupRunResult BackupRun::Run() {
         return result_;
     }
     events_.Started();
+    // Without history the folder's manifest is the only record of the earlier run, and the run
+    // removes it before its first file.
+    previousRun_.reset();
+    if (request_.keepGenerations == 0 && request_.shrinkWarnPercent > 0) {
+        const auto previous = ManifestIn(folder_);
+        if (previous && previous->database == request_.database) previousRun_ = GoodRunOf(*previous);
+    }
     manifest_ = BackupManifest{};
     manifest_.database = request_.database;
     manifest_.server = request_.server;
@@ -95,8 +111,12 @@ BackupRunResult BackupRun::Run() {
     }
     // A run that started no file leaves the folder's manifest as it was: it still vouches for the
     // files, which are those it names.
-    if (oldManifestRemoved_) WriteManifest();
-    KeepHistory();
+    bool warned = false;
+    if (oldManifestRemoved_) {
+        WriteManifest();
+        warned = WarnOfShrinking();
+    }
+    KeepHistory(!warned);
     return result_;
 }
 
@@ -313,6 +333,31 @@ void BackupRun::WriteManifest() {
     }
 }
 
+std::optional<EarlierRun> BackupRun::EarlierGoodRun() {
+    if (request_.keepGenerations == 0) return previousRun_;
+    // Every generation there now was made by an earlier run: this run's is made after the check,
+    // and the folder lock keeps other runs out. What cannot be read is only no comparison.
+    std::vector<std::string> unread;
+    return NewestGoodEarlierRun(ListGenerations(HistoryFolderOf(folder_), request_.database, unread));
+}
+
+bool BackupRun::WarnOfShrinking() {
+    if (request_.shrinkWarnPercent <= 0) return false;
+    const std::optional<EarlierRun> earlier = EarlierGoodRun();
+    if (!earlier) return false;
+    std::unordered_set<std::string> named;
+    for (const BackupRunRequest::Table& t : request_.tables) named.insert(t.name);
+    for (const ShrinkFinding& finding : FindShrunkTables(earlier->manifest, manifest_, request_.shrinkWarnPercent)) {
+        // Only a table the database no longer has is gone: one left unticked, one that failed
+        // (already reported as such) or one a stop never reached is named in the list. The
+        // routines file is never a table of it.
+        if (finding.missing && (finding.table == kRoutinesFileName || named.count(finding.table))) continue;
+        ++result_.shrinkWarnings;
+        events_.ShrinkWarning(finding, earlier->generation);
+    }
+    return result_.shrinkWarnings > 0;
+}
+
 namespace {
 
 // The newest generation of `database` in `history` named after the second of `key`, as its name;
@@ -327,9 +372,7 @@ std::string NewerGeneration(const std::string& history, const std::string& datab
         // Runs of the same second ("-2", "-3") are not later runs.
         if (!nameKey || nameKey->utcSeconds <= key.utcSeconds || (newestKey && !(*newestKey < *nameKey))) continue;
         if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
-        std::ifstream file(entry.path() / kManifestFileName, std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        const auto manifest = BackupManifest::Parse(text);
+        const auto manifest = ManifestIn(entry.path());
         if (!manifest || manifest->database != database) continue;
         newest = name;
         newestKey = nameKey;
@@ -339,7 +382,7 @@ std::string NewerGeneration(const std::string& history, const std::string& datab
 
 }  // namespace
 
-void BackupRun::KeepHistory() {
+void BackupRun::KeepHistory(bool removeGenerations) {
     if (request_.keepGenerations == 0) return;
     // Without a manifest of this run only retention runs.
     BackupManifest nothingKept;
@@ -359,7 +402,8 @@ void BackupRun::KeepHistory() {
             events_.ClockLooksWrong(history + newer);
         }
     }
-    const HistoryOutcome outcome = dumpvakt::KeepHistory(folder_, makesGeneration ? manifest_ : nothingKept, keep);
+    const HistoryOutcome outcome =
+        dumpvakt::KeepHistory(folder_, makesGeneration ? manifest_ : nothingKept, keep, removeGenerations);
     if (!outcome.errors.empty()) result_.historyFailed = true;
     events_.History(history, outcome);
 }

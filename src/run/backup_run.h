@@ -10,8 +10,17 @@
 // never vouches for a new file, and a run that starts no file leaves manifest and files as they
 // were; every table is written to its file (table_file.h), a failing table ends only itself; the
 // routines file follows (routines and events, when asked for); the snapshot ends; the manifest
-// of the files written is written last; then the history keeps the run as a generation and
-// applies retention.
+// of the files written is written last; the run's files are compared with those of the earlier
+// good run (integrity/shrink_check.h), and each table that shrank or is gone from the database is
+// reported; then the history keeps the run as a generation and applies retention, which removes no
+// generation after a run that warned.
+//
+// The earlier good run: with history, the newest generation in Historikk/ whose run ended with
+// status 0; without, the folder's previous manifest, read when the run starts (before the run
+// removes it) and taken when its run ended with status 0. A table of the earlier run counts as
+// gone only when this run's table list does not name it at all: one left unticked, one that failed
+// (already reported) or one a stop never reached is no warning, nor is the routines file (it is
+// compared for shrinking like a table). A warning does not change the status.
 //
 // Status: 0 every chosen table written, manifest and history done; 1 the folder was held by
 // another run (nothing was done); 2 a table failed, the run was stopped, the manifest or the
@@ -29,6 +38,7 @@
 #include "dump/writer/my_dump.h"
 #include "dump/parallel/parallel_table_backup.h"
 #include "integrity/backup_manifest.h"
+#include "integrity/shrink_check.h"
 #include "integrity/table_file.h"
 #include "run/backup_run_events.h"
 
@@ -58,6 +68,9 @@ struct BackupRunRequest {
     // files are compressed), written after the tables on the run's own connection, inside its
     // snapshot, when the run chose a table; its failure counts like a table's.
     bool routines = true;
+    // The check for shrunk files: a file smaller than this percentage of the same table's file
+    // in the earlier good run (and that was more than 1 MiB) is warned about; 0: no check.
+    int shrinkWarnPercent = kDefaultShrinkWarnPercent;
 };
 
 struct BackupRunResult {
@@ -70,6 +83,7 @@ struct BackupRunResult {
     bool manifestWritten = false;
     bool manifestFailed = false;
     bool historyFailed = false;
+    int shrinkWarnings = 0;     // tables that shrank or are gone (no effect on the status)
     std::vector<std::string> failedTables;
 
     // 0, 1 or 2 as above.
@@ -105,7 +119,11 @@ private:
     void RunOverConnections();
     void WriteRoutines(DumpConnection& connection);
     void WriteManifest();
-    void KeepHistory();
+    // The earlier good run this run is compared with; nullopt when there is none.
+    std::optional<EarlierRun> EarlierGoodRun();
+    // Reports what shrank or is gone since the earlier good run; true when anything did.
+    bool WarnOfShrinking();
+    void KeepHistory(bool removeGenerations);
     void Failed(const std::string& table, const std::string& reason);
 
     DumpConnection& connection_;
@@ -116,6 +134,8 @@ private:
     std::string folder_;  // ends in "/"
     RunFileNames fileNames_;
     bool oldManifestRemoved_ = false;
+    // The folder's manifest as the run found it, when it ended with status 0 (history off only).
+    std::optional<EarlierRun> previousRun_;
     std::optional<ConsistentSnapshot> snapshot_;
     BackupManifest manifest_;
     BackupRunResult result_;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "integrity/backup_history.h"
+#include "integrity/shrink_check.h"
 
 namespace dumpvakt {
 
@@ -60,6 +61,11 @@ public:
     virtual void Stopped(int /*written*/, int /*chosen*/) {}
     // The manifest could not be written.
     virtual void ManifestFailed(const std::string& reason) = 0;
+    // A table's file of this run is smaller than the request's `shrinkWarnPercent` % of its file
+    // in the earlier good run named `generation` (a generation's name), or the table is gone from
+    // the database since (`finding.missing`). After the manifest, before the history; the run then removes no
+    // generation.
+    virtual void ShrinkWarning(const ShrinkFinding& finding, const std::string& generation) = 0;
     // The generation `newer` (a path) is named after this run's start: the clock looks wrong. The
     // run removes no generation then.
     virtual void ClockLooksWrong(const std::string& newer) = 0;

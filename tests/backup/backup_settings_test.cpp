@@ -1,4 +1,5 @@
 // The backup settings as the settings window stores them and the backup window reads them.
+#include "backup/backup_run_settings.h"
 #include "backup/backup_settings.h"
 #include "environment/number_setting.h"
 #include "environment/program_state.h"
@@ -100,6 +101,38 @@ TEST(BackupSettingsTest, AnUnusableNumberGivesTheSafeValueAndSaysSo) {
     ReadJobs(16);
     ReadJobs(16);
     EXPECT_EQ(TakeSettingProblems().size(), 1);
+    ResetSettings();
+}
+
+// The limit of the shrink warning: 0 turns the check off on purpose; any other text that is no
+// percentage keeps the check at its default and says so.
+TEST(BackupSettingsTest, TheShrinkWarnPercentIsAPercentageOrItsDefault) {
+    testing::TempDir temp;
+    ResetProgramState();
+    ResetSettings();
+    OpenSettingsFile(QString::fromStdString((temp.path() / "user.ini").string()));
+    TakeSettingProblems();
+    struct Case {
+        const char* text;  // nullptr: the key is missing
+        int percent;
+        bool told;
+    } cases[] = {
+        {nullptr, 50, false}, {"", 50, false},    {"0", 0, false},         {"100", 100, false},
+        {" 30 ", 30, false},  {"101", 50, true}, {"-1", 50, true}, {"halvparten", 50, true},
+    };
+    for (const Case& c : cases) {
+        if (c.text) WriteSettingText("SQL_ShrinkWarnPercent", c.text);
+        EXPECT_EQ(ReadBackupRunSettings().shrinkWarnPercent, c.percent) << (c.text ? c.text : "missing");
+        const QStringList lines = TakeSettingProblemLines();
+        if (c.told) {
+            ASSERT_EQ(lines.size(), 1) << c.text;
+            EXPECT_EQ(lines[0], QStringLiteral("FEIL: innstillinga SQL_ShrinkWarnPercent=«") +
+                                    QString::fromUtf8(c.text).trimmed() +
+                                    QStringLiteral("» er ikkje eit tal som kan brukast; brukar 50"));
+        } else {
+            EXPECT_TRUE(lines.isEmpty()) << lines.join('\n').toStdString();
+        }
+    }
     ResetSettings();
 }
 

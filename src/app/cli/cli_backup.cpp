@@ -13,6 +13,10 @@
 // of a table's file removes the other.
 // With --keep-generations N the run's files are also kept as a generation in Historikk/ beside DIR,
 // and the oldest generations beyond N are removed (integrity/backup_history.h).
+// Each run compares its files with the earlier good run (the newest good generation, or without
+// history DIR's previous manifest) and warns on standard error of a table whose file shrank below
+// --shrink-warn-percent of its earlier size (default 50, 0: no check) or that is gone from the
+// database; a run that warns removes no generation and keeps its exit status.
 // The run itself is the one every front end shares (run/backup_run.h); this command only reads its
 // options and prints what the run tells it. One run writes DIR at a time: a second one started
 // while the first holds DIR ends at once with status 1.
@@ -26,6 +30,7 @@
 #include <iostream>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <vector>
 
 #include "app/cli/cli_commands.h"
@@ -39,6 +44,7 @@
 #include "dump/writer/my_dump.h"
 #include "dump/parallel/parallel_table_backup.h"
 #include "integrity/backup_history.h"
+#include "integrity/file_size_text.h"
 #include "integrity/table_file.h"
 #include "run/backup_run.h"
 
@@ -51,7 +57,8 @@ const char* kBackupUsage =
     "                           [--socket PATH] [--ssl-ca FILE] [--defaults-file FILE]\n"
     "                           [--table TABLE]... --dir DIR [--skip-triggers] [--jobs N]\n"
     "                           [--zstd] [--compress] [--keep-generations N]\n"
-    "                           [--skip-routines] [--progress | --quiet]\n"
+    "                           [--shrink-warn-percent P] [--skip-routines]\n"
+    "                           [--progress | --quiet]\n"
     "Writes DIR/TABLE.sql for each table (every table and view of the database when no --table\n"
     "is given), creating DIR when it is missing, all tables read from one consistent snapshot. In\n"
     "the file name a \"/\" of a table name is written \"@002f\" and an \"@\" \"@0040\".\n"
@@ -84,6 +91,15 @@ const char* kBackupUsage =
     "                     cannot be made or removed makes the exit status 2; so does one named\n"
     "                     after this run's start (the clock looks wrong), and the run then\n"
     "                     removes no generation.\n"
+    "  --shrink-warn-percent P\n"
+    "                     compare each file with the same table's file of the earlier run that\n"
+    "                     ended with status 0 (the newest such generation in Historikk/, or\n"
+    "                     without --keep-generations the manifest DIR held) and warn on standard\n"
+    "                     error, also with --quiet, of a table whose file is now smaller than P %\n"
+    "                     of a file of more than 1 MiB (plain and --zstd files are not compared),\n"
+    "                     and of a table of that run the database no longer has. A run that warns\n"
+    "                     removes no generation; the exit status stays. 0 to 100, default 50;\n"
+    "                     0: no check.\n"
     "  --progress         show the live progress line even when standard error is not a terminal\n"
     "                     (on a terminal it is shown anyway: the table under way, rows written of\n"
     "                     the server's estimate, the rate and the time left)\n"
@@ -148,6 +164,16 @@ public:
     void ManifestFailed(const std::string& reason) override {
         std::cerr << "dumpvakt-cli backup: cannot write the manifest: " << reason << "\n";
     }
+    // Also with --quiet: a table that lost most of its rows is what nobody must miss.
+    void ShrinkWarning(const ShrinkFinding& finding, const std::string& generation) override {
+        const std::string table = PrintableText(finding.table);
+        if (finding.missing)
+            std::cerr << "warning: table " << table << " is missing from this backup but was in generation "
+                      << generation << "\n";
+        else
+            std::cerr << "warning: the file of table " << table << " is now " << FileSizeText(finding.bytes)
+                      << ", against " << FileSizeText(finding.earlierBytes) << " in generation " << generation << "\n";
+    }
     void ClockLooksWrong(const std::string& newer) override {
         std::cerr << "dumpvakt-cli backup: history: the clock looks wrong: " << newer << " is newer than this run\n";
     }
@@ -199,6 +225,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     specs.push_back({"skip-routines", false});
     specs.push_back({"zstd", false});
     specs.push_back({"keep-generations"});
+    specs.push_back({"shrink-warn-percent"});
     specs.push_back({"jobs"});
     specs.push_back({"progress", false});
     specs.push_back({"quiet", false});
@@ -209,6 +236,7 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     bool skipRoutines = false;
     TableFileForm form = TableFileForm::Plain;
     unsigned keepGenerations = 0;
+    int shrinkWarnPercent = kDefaultShrinkWarnPercent;
     int jobs = 1;
     bool progressForced = false;
     bool quiet = false;
@@ -228,6 +256,8 @@ int RunBackupCommand(const std::vector<std::string>& args) {
         skipRoutines = options.Has("skip-routines");
         if (options.Has("zstd")) form = TableFileForm::Zstd;
         keepGenerations = WholeNumberOption(options, "keep-generations", 0, kMaxKeptGenerations, 0);
+        shrinkWarnPercent = static_cast<int>(
+            WholeNumberOption(options, "shrink-warn-percent", 0, 100, kDefaultShrinkWarnPercent));
         if (dir.empty()) throw UsageError("--dir is required");
         jobs = static_cast<int>(WholeNumberOption(options, "jobs", 1, ParallelTableBackup::kMaxJobs, 1));
         progressForced = options.Has("progress");
@@ -245,9 +275,13 @@ int RunBackupCommand(const std::vector<std::string>& args) {
     }
 
     MySqlConnection connection(ToConnectionOptions(connectionArguments, std::move(password)));
+    // The database's tables: every one is named in the run's list, those not asked for as not
+    // chosen, so that the shrink check tells a table left out from one that is gone.
+    std::vector<std::string> databaseTables;
     try {
         connection.Connect();
-        if (tables.empty()) tables = connection.TableNames();
+        databaseTables = connection.TableNames();
+        if (tables.empty()) tables = databaseTables;
     } catch (const DatabaseError& e) {
         return Fail(ConnectFailureText(connectionArguments, e));
     }
@@ -268,9 +302,13 @@ int RunBackupCommand(const std::vector<std::string>& args) {
                      : connectionArguments.socket.empty() ? std::string("localhost")
                                                           : "localhost:" + connectionArguments.socket;
     for (const std::string& t : tables) request.tables.push_back({t, true});
+    const std::unordered_set<std::string> asked(tables.begin(), tables.end());
+    for (const std::string& t : databaseTables)
+        if (!asked.count(t)) request.tables.push_back({t, false});
     request.form = form;
     request.jobs = jobs;
     request.keepGenerations = keepGenerations;
+    request.shrinkWarnPercent = shrinkWarnPercent;
     request.routines = !skipRoutines;
     StopSignal signals;
     // Before the display, which reads it until it goes.

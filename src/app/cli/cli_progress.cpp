@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "integrity/file_size_text.h"
+
 namespace dumpvakt::cli {
 
 namespace {
@@ -14,18 +16,7 @@ namespace {
 constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
 constexpr const char* kEraseLine = "\r\033[K";
 
-std::string Bytes(std::uint64_t bytes) {
-    const char* units[] = {"B", "KiB", "MiB", "GiB", "TiB"};
-    double value = static_cast<double>(bytes);
-    int unit = 0;
-    while (value >= 1024 && unit < 4) {
-        value /= 1024;
-        ++unit;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, units[unit]);
-    return text;
-}
+std::string Bytes(std::uint64_t bytes) { return FileSizeText(bytes); }
 
 std::string Amount(CliProgress::Unit unit, std::uint64_t n) {
     return unit == CliProgress::Unit::Bytes ? Bytes(n) : std::to_string(n) + " rows";
@@ -74,6 +65,12 @@ protected:
 private:
     CliProgress& owner_;
 };
+
+std::string PrintableText(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return text;
+}
 
 bool CliProgress::Wanted(bool forced, bool quiet) { return !quiet && (forced || ::isatty(STDERR_FILENO) == 1); }
 
@@ -171,9 +168,7 @@ std::string CliProgress::Line(const std::string& command, const std::string& ite
         shown = keep > 0 ? "..." + shown.substr(from) : std::string();
     }
     std::string line = command + (shown.empty() ? "" : " " + shown) + figures;
-    // A name may hold anything: control bytes would move the cursor, so they are shown as "?".
-    for (char& c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    line = PrintableText(std::move(line));
     if (line.size() > room) line.resize(room);
     return line;
 }

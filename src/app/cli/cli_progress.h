@@ -22,6 +22,10 @@
 
 namespace dumpvakt::cli {
 
+// `text` with every control byte shown as "?": a name may hold anything, and an escape or a carriage
+// return in it must not move the terminal's cursor.
+std::string PrintableText(std::string text);
+
 class CliProgress {
 public:
     enum class Unit { Rows, Bytes };

@@ -43,13 +43,7 @@ protected:
     // every table, and the settings of that person's saved logon keeping `keep` generations.
     void Prepare(const testing::TestServer& server, ScratchDatabase& db, int keep) {
         db.admin().Execute("CREATE USER '" + user_ + "'@'%' IDENTIFIED BY 'pw-" + user_ + "'");
-        const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
-        const std::string load =
-            "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults -h " + server.host + " -P " +
-            std::to_string(server.port) + " -u " + Quoted(server.user) +
-            " --init-command=" + Quoted("SET @logon_user='" + user_ + "', @admin_email='" + kAdminEmail + "'") + " " +
-            Quoted(db.name()) + " < " + Quoted(std::string(source ? source : ".") + "/scripts/demo-suite-database.sql");
-        ASSERT_EQ(RunShell(load), 0);
+        ASSERT_EQ(testing::LoadDemoSuite(server, db.name(), user_), 0);
         db.connection().Execute("CREATE TABLE kassa (id INT PRIMARY KEY, sum DECIMAL(10,2))");
         const std::string d = testing::QuoteIdentifier(db.name());
         for (const std::string& table : db.connection().TableNames()) {

@@ -1,11 +1,13 @@
-// What the process tests of "dumpvakt auto" share: the demo administrator's address and running a
-// shell command line with its arguments quoted for the shell.
+// What the process tests of "dumpvakt auto" share: the demo administrator's address, running a
+// shell command line with its arguments quoted for the shell, and loading the demo suite database.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <string>
+
+#include "test_server.h"
 
 namespace dumpvakt::testing {
 
@@ -22,6 +24,17 @@ inline std::string Quoted(const std::string& text) {
 inline int RunShell(const std::string& command) {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Loads the demo suite database into `database`, with `user` as the suite's person who logs on and
+// the demo administrator; the mariadb client's exit status.
+inline int LoadDemoSuite(const TestServer& server, const std::string& database, const std::string& user) {
+    const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
+    return RunShell("MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults -h " + server.host + " -P " +
+                    std::to_string(server.port) + " -u " + Quoted(server.user) + " --init-command=" +
+                    Quoted("SET @logon_user='" + user + "', @admin_email='" + kAdminEmail + "'") + " " +
+                    Quoted(database) + " < " +
+                    Quoted(std::string(source ? source : ".") + "/scripts/demo-suite-database.sql"));
 }
 
 }  // namespace dumpvakt::testing

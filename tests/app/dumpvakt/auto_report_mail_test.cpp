@@ -68,12 +68,7 @@ protected:
     void Prepare(const testing::TestServer& server, ScratchDatabase& db, const std::string& lockedTable) {
         user_ = "dvt_mail_" + std::to_string(getpid());
         db.admin().Execute("CREATE USER '" + user_ + "'@'%' IDENTIFIED BY 'pw-" + user_ + "'");
-        const std::string load = "MYSQL_PWD=" + Quoted(server.password) + " mariadb --no-defaults -h " + server.host +
-                                 " -P " + std::to_string(server.port) + " -u " + Quoted(server.user) +
-                                 " --init-command=" +
-                                 Quoted("SET @logon_user='" + user_ + "', @admin_email='" + kAdminEmail + "'") + " " +
-                                 Quoted(db.name()) + " < " + Quoted(Source("scripts/demo-suite-database.sql"));
-        ASSERT_EQ(RunShell(load), 0);
+        ASSERT_EQ(testing::LoadDemoSuite(server, db.name(), user_), 0);
         const std::string d = testing::QuoteIdentifier(db.name());
         if (!lockedTable.empty()) db.connection().Execute("CREATE TABLE " + lockedTable + " (id INT PRIMARY KEY)");
         for (const std::string& table : db.connection().TableNames()) {
@@ -114,11 +109,6 @@ protected:
                         Quoted(temp_.folder() + "output.txt") + " 2>" + Quoted(temp_.folder() + "errors.txt"));
     }
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
-
-    static std::string Source(const std::string& relative) {
-        const char* source = std::getenv("DUMPVAKT_SOURCE_DIR");
-        return std::string(source ? source : ".") + "/" + relative;
-    }
 
     TempDir temp_;
     std::string user_, serverText_, database_, userFile_;
