@@ -204,7 +204,7 @@ TEST_F(BackupFormTest, ABackupAfterTheRestoreWindowWritesTheShownDatabase) {
         restoreShowed = restore->eDatabase->currentText();
         restore->close();
     });
-    window.MenuChoice(3);
+    window.MenuChoice(TSQLBackupForm::kMenuRestore);
     EXPECT_EQ(restoreShowed, QString::fromStdString(other.name()));
     ASSERT_EQ(SharedConnection()->CurrentDatabase(), other.name());
 
@@ -303,7 +303,7 @@ TEST_F(BackupFormTest, TheExitMarksThePersonInTheDatabaseTheyLoggedOnTo) {
     window.eDatabase->setCurrentIndex(index);
     emit window.eDatabase->activated(index);
     ASSERT_EQ(SharedConnection()->CurrentDatabase(), sor.name());
-    window.MenuChoice(6);  // "Avslutt"
+    window.MenuChoice(TSQLBackupForm::kMenuQuit);
     ASSERT_TRUE(ProgramClosing());
     FinishConnection();
 
