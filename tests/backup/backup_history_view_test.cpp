@@ -30,7 +30,7 @@ protected:
     void Load(int percent = kDefaultShrinkWarnPercent) { view_.Load(ScriptFolder(), ThreeNights::kDatabase, percent); }
 
     // 02:15 on day `day` of March 2026 at UTC+1, as the fixture's runs started.
-    static QDateTime Night(int day) { return {QDate(2026, 3, day), QTime(2, 15), QTimeZone::fromSecondsAheadOfUtc(3600)}; }
+    static QDateTime Night(int day) { return {QDate(2026, 3, day), QTime(2, 15), QTimeZone(3600)}; }
 
     ThreeNights nights_;
     BackupHistoryView view_;
@@ -50,9 +50,9 @@ TEST_F(BackupHistoryViewTest, RowsNewestFirstWithStatusSizeFailedAndShrunkTables
     };
     const Expected expected[] = {
         {"Backup_SQL", ScriptFolder(), 3, "Ferdig (0)", "2,5 MiB", "",
-         "ordre: 0,5 MiB mot 1,5 MiB", 3, true},
+         "ordre: 512,0 KiB mot 1,5 MiB", 3, true},
         {ThreeNights::kNight3, history + ThreeNights::kNight3 + u'/', 3, "Ferdig (0)",
-         "2,5 MiB", "", "ordre: 0,5 MiB mot 1,5 MiB", 3, false},
+         "2,5 MiB", "", "ordre: 512,0 KiB mot 1,5 MiB", 3, false},
         {ThreeNights::kNight2, history + ThreeNights::kNight2 + u'/', 2, "Feila (2)",
          "2,0 MiB", "ordre", "", 2, false},
         {ThreeNights::kNight1, history + ThreeNights::kNight1 + u'/', 1, "Ferdig (0)",

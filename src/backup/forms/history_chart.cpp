@@ -4,6 +4,7 @@
 #include <QChartView>
 #include <QDateTimeAxis>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QScatterSeries>
 #include <QValueAxis>
@@ -42,6 +43,9 @@ QChartView* NewHistoryChart(QWidget* parent) {
     view->setMinimumHeight(220);
     view->chart()->setTitle(QStringLiteral("Storleiken på backupen natt for natt"));
     view->chart()->legend()->setAlignment(Qt::AlignBottom);
+    // Numbers as the program writes them: a decimal comma.
+    view->chart()->setLocale(QLocale(QLocale::NorwegianNynorsk, QLocale::Norway));
+    view->chart()->setLocalizeNumbers(true);
     return view;
 }
 
@@ -78,12 +82,17 @@ void ShowNights(QChartView* view, const std::vector<HistoryNight>& nights) {
     time->setFormat(QStringLiteral("dd.MM HH:mm"));
     time->setTitleText(QStringLiteral("Natt"));
     if (!nights.empty()) {
-        // A little room on both sides, so the first and last points are not cut at the edge.
+        // One step of room on both sides, the step being the nights' spacing, so the first and
+        // last points sit inside the chart and the ticks of evenly spaced nights fall on them.
         const QDateTime first = nights.front().started;
         const QDateTime last = nights.back().started;
-        const qint64 margin = std::max<qint64>(first.secsTo(last) / 20, 3600);
+        const int count = int(nights.size());
+        constexpr int kMostTicks = 9;
+        const qint64 step = count >= 2 ? std::max<qint64>(first.secsTo(last) / (count - 1), 60) : 24 * 3600;
+        const bool tickPerNight = count + 2 <= kMostTicks;
+        const qint64 margin = tickPerNight ? step : std::max<qint64>(first.secsTo(last) / 20, 60);
         time->setRange(first.addSecs(-margin), last.addSecs(margin));
-        time->setTickCount(int(std::min<std::size_t>(nights.size() + 2, 8)));
+        time->setTickCount(tickPerNight ? count + 2 : kMostTicks);
     }
     auto* size = new QValueAxis();
     size->setTitleText(QStringLiteral("Storleik (") + QLatin1String(unit.name) + u')');

@@ -5,6 +5,7 @@
 #include "backup/forms/restore_form.h"
 #include "environment/reporter.h"
 #include "environment/regional_format.h"
+#include "ui/image_button.h"
 
 #include <QChartView>
 #include <QHBoxLayout>
@@ -114,7 +115,7 @@ void TSQLHistoryForm::Reload() {
 
 void TSQLHistoryForm::ShowRows() {
     const std::vector<HistoryRow>& rows = view_.Rows();
-    const int selected = HistoryGrid->currentRow();
+    const int selected = HistoryGrid->selectedItems().isEmpty() ? -1 : HistoryGrid->currentRow();
     HistoryGrid->setRowCount(int(rows.size()));
     for (int i = 0; i < int(rows.size()); ++i) {
         const HistoryRow& row = rows[std::size_t(i)];
@@ -141,6 +142,9 @@ void TSQLHistoryForm::ShowRows() {
         HistoryGrid->setItem(i, kCheckColumn, check);
     }
     HistoryGrid->resizeColumnsToContents();
+    // The last column takes the room that is left again after the others were measured.
+    HistoryGrid->horizontalHeader()->setStretchLastSection(false);
+    HistoryGrid->horizontalHeader()->setStretchLastSection(true);
     if (selected >= 0 && selected < HistoryGrid->rowCount()) HistoryGrid->selectRow(selected);
 }
 

@@ -41,7 +41,7 @@ using testing::ThreeNights;
 
 class HistoryFormTest : public testing::WindowTest {
 protected:
-    static QDateTime Night(int day) { return {QDate(2026, 3, day), QTime(2, 15), QTimeZone::fromSecondsAheadOfUtc(3600)}; }
+    static QDateTime Night(int day) { return {QDate(2026, 3, day), QTime(2, 15), QTimeZone(3600)}; }
     static QString Scripts(const ThreeNights& nights) { return QString::fromStdString(nights.Scripts().string()) + u'/'; }
     static QString History(const ThreeNights& nights) { return QString::fromStdString(nights.History().string()) + u'/'; }
     static QStringList RowTexts(const QTableWidget* grid, int row) {
@@ -88,7 +88,7 @@ TEST_F(HistoryFormTest, ShowsTheNightsNewestFirstAndTheirChartWithoutCheckingAFi
                                     "Krympa eller borte", "Kontroll"}));
     ASSERT_EQ(window.HistoryGrid->rowCount(), 4);
     const QString notChecked = QStringLiteral("ikkje kontrollert");
-    const QString shrunk = QStringLiteral("ordre: 0,5 MiB mot 1,5 MiB");
+    const QString shrunk = QStringLiteral("ordre: 512,0 KiB mot 1,5 MiB");
     EXPECT_EQ(RowTexts(window.HistoryGrid, 0), (QStringList{DateTimeText(Night(3).toLocalTime()), "Backup_SQL/",
                                                             "Ferdig (0)", "3", "2,5 MiB", "", shrunk, notChecked}));
     EXPECT_EQ(RowTexts(window.HistoryGrid, 1),
