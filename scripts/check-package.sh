@@ -18,7 +18,7 @@ deb=$(ls "$work"/out/dumpvakt_*.deb)
 fail() { echo "check-package: $*" >&2; exit 1; }
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libmariadb3 libqt6widgets6 qt6-translations-l10n; do
+for needed in libmariadb3 libqt6widgets6 libqt6charts6 qt6-translations-l10n; do
   [[ "$depends" == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
 

@@ -18,6 +18,7 @@ PACKAGES=(
   libssl-dev
   python3-aiosmtpd openssl
   qt6-translations-l10n
+  qt6-charts-dev           # the history window's chart
   libzstd-dev zstd
   mydumper
   dpkg-dev file binutils   # cpack -G DEB: dpkg-shlibdeps, file, strip

@@ -81,6 +81,23 @@ QString IncompleteFileText(const QString& file, const std::string& reason) {
            QStringLiteral(").") + kNotRun + kHistoryHint;
 }
 
+QString UnreadableManifestText(const std::string& reason) { return UnreadableManifest(reason); }
+
+QString FileCheckText(const BackupFileCheck& check) {
+    switch (check.state) {
+    case BackupFileState::Good:
+        return QString();
+    case BackupFileState::Incomplete:
+        return QStringLiteral("ikkje heil (") + MissingEnd(check.reason) + u')';
+    case BackupFileState::Damaged:
+        if (const QString mismatch = ManifestMismatch(check.reason); !mismatch.isEmpty()) return mismatch;
+        return UnreadableManifest(check.reason);
+    case BackupFileState::Unreadable:
+        break;
+    }
+    return QString::fromUtf8(check.reason.c_str());
+}
+
 RestoreRunReport::RestoreRunReport(const QString& database, const QString& folder)
     : database_(database), folder_(folder) {
     WriteLog(kLogPrefix + QStringLiteral("databasen ") + database_ + QStringLiteral(" frå mappa ") + folder_);

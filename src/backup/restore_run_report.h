@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "integrity/file_check.h"
+
 namespace dumpvakt {
 
 // "Dette erstattar N tabellar i databasen D på tenaren S med filene i mappa F. Vil du halde fram?"
@@ -26,6 +28,12 @@ QString RestoreAllDatabasesQuestion(int databases, const QString& server);
 QString DamagedFileText(const QString& file, const std::string& reason);
 // The refusal of a script without its end; `reason` is what the check found missing.
 QString IncompleteFileText(const QString& file, const std::string& reason);
+// Why a folder's manifest (or the history's folder) cannot be read, in a person's words ("X er
+// ikkje eit manifest", "kan ikkje lese X: ..."); an unknown reason as it is.
+QString UnreadableManifestText(const std::string& reason);
+// Why a file does not verify, in a person's words ("sjekksummen er ulik", "ikkje heil (...)");
+// empty for a good file.
+QString FileCheckText(const BackupFileCheck& check);
 
 class RestoreRunReport {
 public:

@@ -65,12 +65,13 @@ RestoreSession::RestoreSession() {
 
 bool RestoreSession::Show() {
     if (!LogonWhenNotConnected(kAdministratorLogonTitle)) return false;
-    if (IsRestoreAdministrator(LogonUser().Email, SharedServerHost())) {
+    const bool onGeneration = !generationFolder_.isEmpty();
+    if (!onGeneration && IsRestoreAdministrator(LogonUser().Email, SharedServerHost())) {
         restoreAdminMode_ = true;
         display_.adminPanelVisible = true;
         RefreshDatabases();
     }
-    display_.restoreFolder = ReadSettingText(kBackupFolderKey);
+    display_.restoreFolder = onGeneration ? generationFolder_ : ReadSettingText(kBackupFolderKey);
     display_.startFolder = ReadSettingText(kStartFolderKey);
     display_.documentFolder = ReadSettingText(kDocumentFolderSettingKey);
     display_.noBlobs = ReadSettingBool(kNoBlobsKey);

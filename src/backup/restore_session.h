@@ -105,6 +105,11 @@ public:
     // ticked.
     int AutomaticRun();
 
+    // Opens the session on `folder` (a generation of the backup history) in place of the folder the
+    // settings name; set before Show(). The folder is not written to any setting, and the database
+    // stays the current one: no administrator mode, so no switch to the server's first database.
+    void SetGenerationFolder(const QString& folder) { generationFolder_ = folder; }
+
     // The person's edits.
     void SetRestoreFolder(const QString& folder) { display_.restoreFolder = folder; }
     void SetStartFolder(const QString& folder) { display_.startFolder = folder; }
@@ -127,6 +132,7 @@ private:
     bool quietTry_ = false;                 // a view's try: rejections are held, not reported
     std::vector<std::string> heldReports_;  // the rejections of the last view try
     RestoreRunReport* runReport_ = nullptr;  // the record of the run under way
+    QString generationFolder_;               // the folder the session was opened on; empty: the settings'
 };
 
 }  // namespace dumpvakt

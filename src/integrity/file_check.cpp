@@ -49,7 +49,13 @@ void OpenRegular(const std::string& path, RegularFile& file) {
     if (!file.regular) file.fd.Reset();
 }
 
-// The file against the manifest's entry `listed` (when there is one), and for completeness.
+std::string WithSlash(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+}  // namespace
+
 BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* listed) {
     using enum BackupFileState;
     // What the manifest vouches for is damaged when it is not as listed, and when it cannot be
@@ -78,13 +84,6 @@ BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* li
     }
     return {};
 }
-
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder;
-}
-
-}  // namespace
 
 std::string BackupFileCheck::Fault() const {
     return state == BackupFileState::Incomplete ? "incomplete: " + reason : reason;

@@ -33,6 +33,10 @@ struct BackupFileCheck {
     std::string Fault() const;
 };
 
+// The file against the manifest's entry `listed` (when there is one; its size and SHA-256), and
+// for completeness always. Only reads.
+BackupFileCheck CheckBackupFile(const std::string& path, const ManifestEntry* listed);
+
 // Empty when the file is good; otherwise why not, for the report.
 std::string BackupFileFault(const std::string& path, const ManifestEntry* listed);
 

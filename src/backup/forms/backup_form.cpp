@@ -3,6 +3,7 @@
 #include "backup/forms/backup_config_form.h"
 #include "backup/forms/folder_picker.h"
 #include "backup/forms/form_controls.h"
+#include "backup/forms/history_form.h"
 #include "backup/forms/restore_form.h"
 #include "database/program_exit.h"
 #include "environment/program_log.h"
@@ -237,42 +238,47 @@ void TSQLBackupForm::FormClose() {
 }
 
 void TSQLBackupForm::WhiteMenuImageClick() {
-    static const QString kEntries[] = {QStringLiteral("Sikkerhetskopier"),
-                                       QStringLiteral("Sikkerhetskopier alle databaser"),
-                                       QStringLiteral("Lagre dokument til filer"),
-                                       QStringLiteral("Gjenopprett"),
-                                       QStringLiteral("Oppsett"),
-                                       QStringLiteral("Programinformasjon"),
-                                       QStringLiteral("Avslutt")};
+    static const QString kEntries[kMenuEntryCount] = {QStringLiteral("Sikkerhetskopier"),
+                                                      QStringLiteral("Sikkerhetskopier alle databaser"),
+                                                      QStringLiteral("Lagre dokument til filer"),
+                                                      QStringLiteral("Gjenopprett"),
+                                                      QStringLiteral("Historikk"),
+                                                      QStringLiteral("Oppsett"),
+                                                      QStringLiteral("Programinformasjon"),
+                                                      QStringLiteral("Avslutt")};
     InitDynMenu(DM, this, 0, 0, 0);
-    for (int i = 0; i < 7; ++i) AddDynMenuItem(DM, i, kEntries[i], QPixmap(), i);
+    for (int i = 0; i < kMenuEntryCount; ++i) AddDynMenuItem(DM, i, kEntries[i], QPixmap(), i);
     MenuChoice(ShowDynMenu(DM));
 }
 
 void TSQLBackupForm::MenuChoice(int index) {
     switch (index) {
-    case 0:
+    case kMenuBackup:
         session_.BackupDatabaseClick();
         break;
-    case 1:
+    case kMenuBackupAll:
         session_.BackupAllClick();
         break;
-    case 2:
+    case kMenuDocuments:
         session_.Button4Click();
         break;
-    case 3:
+    case kMenuRestore:
         if (RestoreOpener())
             RestoreOpener()(this);
         else
             OpenRestoreWindow(this);
         break;
-    case 4:
+    case kMenuHistory:
+        // The nights of the database the window shows, beside its script folder.
+        OpenHistoryWindow(this, session_.Display().backupFolder, BackupSession::CurrentDatabaseName());
+        break;
+    case kMenuSettings:
         SetupImageClick();
         break;
-    case 5:
+    case kMenuProgramInfo:
         ShowSystemInfo(this);
         break;
-    case 6:
+    case kMenuQuit:
         // A run in progress stops after its current table and still saves its run log.
         session_.Quit();
         close();

@@ -6,8 +6,8 @@
 // settings. Every decision is the session's; the window copies its display values into the
 // controls and hands clicks and edits back.
 //
-// The restore window (the menu) and the backup settings window (the menu and the gear) open
-// modally, a fresh window each time; a test may hand in its own openers for both. With "auto" as the program's first argument the window runs the automatic backup when
+// The restore window and the history window of the current database (the menu) and the backup
+// settings window (the menu and the gear) open modally, a fresh window each time; a test may hand in its own openers for both. With "auto" as the program's first argument the window runs the automatic backup when
 // it is first activated and tells the program to end with the run's exit status.
 #pragma once
 
@@ -71,9 +71,12 @@ public:
     QPushButton* LogFileButton = nullptr;
     QPlainTextEdit* LogMemo = nullptr;
 
+    // The window menu's entries, in the menu's order.
+    enum MenuEntry { kMenuBackup, kMenuBackupAll, kMenuDocuments, kMenuRestore, kMenuHistory, kMenuSettings,
+                     kMenuProgramInfo, kMenuQuit, kMenuEntryCount };
     // The window menu's record.
     TDynMenu DM;
-    // Runs what the menu entry `index` (0 .. 6) does.
+    // Runs what the menu entry `index` (a MenuEntry) does.
     void MenuChoice(int index);
 
 protected:

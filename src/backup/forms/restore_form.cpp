@@ -166,4 +166,10 @@ void OpenRestoreWindow(QWidget* owner) {
     window->exec();
 }
 
+void OpenRestoreWindowOn(QWidget* owner, const QString& folder) {
+    auto window = std::make_unique<TSQLRestoreForm>(owner);
+    window->Session().SetGenerationFolder(folder);
+    window->exec();
+}
+
 }  // namespace dumpvakt

@@ -71,5 +71,8 @@ private:
 
 // Opens a fresh restore window modally over `owner` and destroys it when it closes.
 void OpenRestoreWindow(QWidget* owner);
+// The same on the scripts of `folder` (a generation of the history), for the current database;
+// no setting names the folder (RestoreSession::SetGenerationFolder).
+void OpenRestoreWindowOn(QWidget* owner, const QString& folder);
 
 }  // namespace dumpvakt

@@ -130,16 +130,17 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
     auto choose = [&](int index) {
         QStringList captions;
         testing::WhenShown<TDynMenuForm>([&, index](TDynMenuForm* menu) {
-            for (int i = 0; i < 7; ++i) captions << menu->LineLabel(i)->text();
+            for (int i = 0; i < TSQLBackupForm::kMenuEntryCount; ++i) captions << menu->LineLabel(i)->text();
             testing::Click(menu->LineLabel(index));
         });
         testing::Click(window.WhiteMenuImage);
         return captions;
     };
-    EXPECT_EQ(choose(3), (QStringList{"Sikkerhetskopier", "Sikkerhetskopier alle databaser", "Lagre dokument til filer",
-                                      "Gjenopprett", "Oppsett", "Programinformasjon", "Avslutt"}));
+    EXPECT_EQ(choose(TSQLBackupForm::kMenuRestore),
+              (QStringList{"Sikkerhetskopier", "Sikkerhetskopier alle databaser", "Lagre dokument til filer",
+                           "Gjenopprett", "Historikk", "Oppsett", "Programinformasjon", "Avslutt"}));
     EXPECT_EQ(restoreOwners, QList<QWidget*>{&window});
-    choose(4);
+    choose(TSQLBackupForm::kMenuSettings);
     testing::Click(window.SetupImage);
     EXPECT_EQ(settingsOwners, (QList<QWidget*>{&window, &window}));
     // Without openers of the test's own, the real windows open, a fresh one each time.
@@ -150,7 +151,7 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
         opened << restore->HeaderLabel->text().left(11);
         restore->close();
     });
-    choose(3);
+    choose(TSQLBackupForm::kMenuRestore);
     testing::WhenShown<TSQLBackupConfigForm>([&](TSQLBackupConfigForm* settings) {
         opened << settings->HeaderLabel->text();
         settings->close();
@@ -163,10 +164,10 @@ TEST_F(BackupFormTest, TheMenuAndTheGear) {
         systemInfoShown = true;
         info->close();
     });
-    choose(5);
+    choose(TSQLBackupForm::kMenuProgramInfo);
     EXPECT_TRUE(systemInfoShown);
     EXPECT_TRUE(window.isVisible());
-    choose(6);
+    choose(TSQLBackupForm::kMenuQuit);
     EXPECT_TRUE(ProgramClosing());
     EXPECT_FALSE(window.isVisible());
 }
@@ -204,7 +205,7 @@ TEST_F(BackupFormTest, ABackupAfterTheRestoreWindowWritesTheShownDatabase) {
         restoreShowed = restore->eDatabase->currentText();
         restore->close();
     });
-    window.MenuChoice(3);
+    window.MenuChoice(TSQLBackupForm::kMenuRestore);
     EXPECT_EQ(restoreShowed, QString::fromStdString(other.name()));
     ASSERT_EQ(SharedConnection()->CurrentDatabase(), other.name());
 
@@ -303,7 +304,7 @@ TEST_F(BackupFormTest, TheExitMarksThePersonInTheDatabaseTheyLoggedOnTo) {
     window.eDatabase->setCurrentIndex(index);
     emit window.eDatabase->activated(index);
     ASSERT_EQ(SharedConnection()->CurrentDatabase(), sor.name());
-    window.MenuChoice(6);  // "Avslutt"
+    window.MenuChoice(TSQLBackupForm::kMenuQuit);
     ASSERT_TRUE(ProgramClosing());
     FinishConnection();
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "backup/forms/backup_config_form.h"
+#include "backup/forms/history_form.h"
 #include "database/forms/logon_form.h"
 #include "server/forms/http_download_form.h"
 #include "server/forms/sql_form.h"
@@ -39,6 +40,7 @@ TEST_F(WindowMinimumSizeTest, EveryWindowStopsAtTheSizeItsControlsNeed) {
         {"input prompt", [] { return std::make_unique<TInputForm>(QStringLiteral("Passord til root:firma@db1"), QString()); }},
         {"text list editor", [] { return std::make_unique<TRegTextForm>(); }},
         {"backup settings", [] { return std::make_unique<TSQLBackupConfigForm>(); }},
+        {"history", [] { return std::make_unique<TSQLHistoryForm>(QString(), QStringLiteral("firma")); }},
         {"download", [] { return std::make_unique<THttpDownloadForm>(); }},
         {"validation server", [] { return std::make_unique<TSQLform>(); }},
         {"mail settings", [] { return std::make_unique<TfmSetup>(); }},
