@@ -21,7 +21,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/bench/bench_tools.sh"
 runs=${RUNS:-2}
 need_built "$cli"
-need_command mydumper myloader
+need_peer mydumper mydumper myloader
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-restore-format
