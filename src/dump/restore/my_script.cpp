@@ -245,10 +245,13 @@ std::size_t TMyScript::JoinLimit() {
 bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
     // A file that runs in a transaction of its own: its statements go as they are.
     if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, false);
+    const std::size_t limit = JoinLimit();
+    if (!joined_.Empty() && (tableFront_ != parts.front || !joined_.Fits(parts, limit)) && !FlushJoined()) return false;
+    // Held rows are always of the table whose facts are known in the open transaction; a flush
+    // that committed the group forgot them.
     if (tableFront_ != parts.front) {
         // Not yet known in this transaction: the statement goes alone, and once it holds the table
         // the table's facts are read.
-        if (!FlushJoined()) return false;
         ForgetTable();
         bool kept = false;
         if (!RunGrouped(sql, false, &kept)) return false;
@@ -265,13 +268,7 @@ bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
         }
         return true;
     }
-    if (!facts_.join) return RunGrouped(sql, false);
-    if (!joined_.Empty() && joined_.Fits(parts, JoinLimit())) {
-        joined_.Add(parts);
-        return true;
-    }
-    if (!FlushJoined()) return false;
-    if (!joined_.Fits(parts, JoinLimit())) return RunGrouped(sql, false);
+    if (!facts_.join || !joined_.Fits(parts, limit)) return RunGrouped(sql, false);
     joined_.Add(parts);
     return true;
 }
