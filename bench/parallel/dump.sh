@@ -22,7 +22,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/bench/bench_tools.sh"
 runs=${RUNS:-3}
 need_built "$cli"
-need_command mydumper
+need_peer mydumper mydumper
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-parallel

@@ -21,7 +21,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 runs=${RUNS:-3}
 floor="$build/bench/dump_writer/dv_stream_floor"
 need_built "$cli" "$floor"
-need_command mydumper
+need_peer mydumper mydumper
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-floor

@@ -8,12 +8,17 @@
 #                 the size of mydumper's statements)
 #   both          both changes
 #   myloader-t1   myloader -t 1 -o on `mydumper -t 2`'s folder holding only `big`
+#   before        (only with BEFORE set) an earlier dumpvakt-cli on our file as written
+# Our runner makes both changes itself on the wire for a file of its own format (rows joined into
+# statements of up to 1 MiB, the binary client character set where the table's columns allow it),
+# so `ours` is to be level with `both`; `before` shows what that gained.
 # The two changed files are for measuring only (they carry no manifest, so nothing vouches for
 # them). Before each run the server is left to write its dirty pages (at most 60 s), so that no
 # run pays for the one before it. Prints each run and the mean of each.
 #
 #   BUILD_DIR  build folder with dumpvakt-cli (default: build)
 #   RUNS       rounds (default 2)
+#   BEFORE     path of an earlier dumpvakt-cli to time beside ours (optional)
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -21,7 +26,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 . "$root/bench/bench_tools.sh"
 runs=${RUNS:-2}
 need_built "$cli"
-need_command mydumper myloader
+need_peer mydumper mydumper myloader
 
 # shellcheck source=bench/sandbox_session.sh
 . "$root/bench/sandbox_session.sh" dumpvakt-bench-restore-format
@@ -69,12 +74,14 @@ run() {  # run NAME COMMAND...: appends the wall time to $work/NAME.times
   awk -v s="$start" -v e="$end" 'BEGIN { printf "%.2f\n", e - s }' >>"$work/$name.times"
   echo "round $round: $name $(tail -1 "$work/$name.times") s" >&2
 }
-ours() {  # ours FOLDER: our restore of FOLDER/big.sql on one connection
-  "$cli" restore --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
+ours() {  # ours FOLDER [CLI]: our restore of FOLDER/big.sql on one connection
+  "${2:-$cli}" restore --host "$DUMPVAKT_DB_HOST" --port "$DUMPVAKT_DB_PORT" --user "$DUMPVAKT_DB_USER" \
     --database "$target" --jobs 1 "$work/$1/big.sql"
 }
 names=(ours names-binary merged-64 both myloader-t1)
+[ -n "${BEFORE:-}" ] && names+=(before)
 for ((round = 1; round <= runs; round++)); do
+  [ -n "${BEFORE:-}" ] && run before ours ours "$BEFORE"
   run ours ours ours
   run names-binary ours names-binary
   run merged-64 ours merged-64

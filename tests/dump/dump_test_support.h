@@ -3,6 +3,7 @@
 // (CHECKSUM TABLE and every row in primary-key or full-column order) for round-trip comparisons.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "../database/scratch_database.h"
+#include "dump/restore/parallel_restore.h"
+#include "dump/sql/script_source.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -97,6 +100,31 @@ inline TableFingerprint FingerprintTable(MySqlConnection& connection, const std:
         fingerprint.rows.push_back(std::move(row));
     }
     return fingerprint;
+}
+
+// Restores `files` in order over `jobs` extra connections; the statements spread over them.
+inline std::uint64_t RestoreInParallel(const TestServer& server, MySqlConnection& lead, const std::string& database,
+                                       const std::vector<std::string>& files, int jobs) {
+    const MySqlConnectionOptions options = ConnectionOptionsFor(server, database);
+    ParallelRestore restore(
+        lead,
+        [options]() -> std::unique_ptr<DumpConnection> {
+            auto c = std::make_unique<MySqlConnection>(options);
+            c->Connect();
+            return c;
+        },
+        jobs);
+    std::vector<std::string> failures;
+    restore.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
+        failures.push_back(sql.substr(0, 200) + " => " + e.what());
+        action = eaContinue;
+    };
+    for (const std::string& file : files) {
+        FileScriptSource source(file);
+        EXPECT_TRUE(restore.RestoreFromSource(source)) << file;
+    }
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    return restore.StatementsSpread();
 }
 
 }  // namespace dumpvakt::testing

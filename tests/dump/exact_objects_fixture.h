@@ -106,19 +106,25 @@ inline std::map<std::string, std::vector<std::string>> Snapshot(MySqlConnection&
     std::map<std::string, std::vector<std::string>> out;
     const std::string db = "'" + database + "'";
     auto bytes = [](const std::string& column) { return "HEX(CAST(" + column + " AS BINARY))"; };
-    for (const std::string& table :
+    for (const std::string& name :
          Column0(c, "SELECT TABLE_NAME FROM information_schema.TABLES WHERE TABLE_SCHEMA = " + db)) {
+        // The name as a string literal (quotes and backslashes doubled), for the queries below.
+        std::string table;
+        for (const char ch : name) table += ch == '\'' || ch == '\\' ? std::string(2, ch) : std::string(1, ch);
         std::string select;
         for (const std::string& line : Rows(c, "SELECT COLUMN_NAME, DATA_TYPE FROM information_schema.COLUMNS WHERE "
                                                "TABLE_SCHEMA = " + db + " AND TABLE_NAME = '" + table +
                                                "' ORDER BY ORDINAL_POSITION")) {
-            const std::string name = line.substr(0, line.find('|')), type = line.substr(line.find('|') + 1);
-            const std::string quoted = QuoteIdentifier(name);
+            const std::string column = line.substr(0, line.find('|')), type = line.substr(line.find('|') + 1);
+            const std::string quoted = QuoteIdentifier(column);
             select += std::string(select.empty() ? "" : ", '|', ") + "IFNULL(" + bytes(quoted) + ", 'N')";
             if (type == "enum" || type == "set") select += ", ':', IFNULL(" + quoted + "+0, 'N')";
         }
-        out["rows " + table] = Column0(c, "SELECT CONCAT(" + select + ") AS r FROM " + QuoteIdentifier(table) + " ORDER BY r");
-        out["columns " + table] = Rows(c, "SELECT COLUMN_NAME, COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME FROM "
+        std::string from = "`";  // one name, whatever it holds (a dot too)
+        for (const char ch : name) from += ch == '`' ? std::string("``") : std::string(1, ch);
+        from += "`";
+        out["rows " + name] = Column0(c, "SELECT CONCAT(" + select + ") AS r FROM " + from + " ORDER BY r");
+        out["columns " + name] = Rows(c, "SELECT COLUMN_NAME, COLUMN_TYPE, CHARACTER_SET_NAME, COLLATION_NAME FROM "
                                           "information_schema.COLUMNS WHERE TABLE_SCHEMA = " + db +
                                           " AND TABLE_NAME = '" + table + "' ORDER BY ORDINAL_POSITION");
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,78 @@ TEST(ExactObjects, EveryObjectComesBackThroughOurRunnerAndTheClient) {
     };
     const auto gotClient = withoutCrLfBody(Snapshot(byClient.connection(), byClient.name()));
     for (const auto& [key, value] : withoutCrLfBody(want)) EXPECT_EQ(gotClient.at(key), value) << key;
+}
+
+// The runner sends our own files faster on the wire (rows INSERT statements joined, and the
+// binary client character set for tables whose text means the same bytes under it) without
+// changing what is stored: the fixtures, the every-type fixture and tables of many statements
+// (utf8mb4 and latin1 side by side, a hostile name, ENUM and SET, TIMESTAMPs written from one time
+// zone and restored in another) come back byte for byte as the original, over one connection and
+// two, and as the same files do when they are run as written (without the writer's header).
+TEST(ExactObjects, OurFilesSentJoinedAndBinaryStoreWhatTheFilesAsWrittenStore) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase source(server, "wire_src");
+    MySqlConnection& c = source.connection();
+    ASSERT_NO_FATAL_FAILURE(LoadExactObjectCases(server, c, source.name()));
+    const ClientRun load = RunMariadbClient(server, source.name(), FixturePath("all_types.sql"));
+    ASSERT_EQ(load.exitCode, 0) << load.output;
+    c.Execute("DROP TABLE `dotted.name`");  // the helper below names tables as DATABASE.TABLE would read
+    c.Execute("SET time_zone = '+05:30'");
+    for (const auto& [table, characterSet, extra] :
+         {std::tuple{"`wide ``utf8mb4``; '\xC3\xB8\" \\x`", "utf8mb4", "' \xF0\x9F\x98\x80 \xF0\x9D\x84\x9E'"},
+          std::tuple{"wide_latin1", "latin1", "''"}}) {
+        c.Execute(std::string("CREATE TABLE ") + table +
+                  " (id INT PRIMARY KEY, t VARCHAR(400), e ENUM('a','\xC3\xB8','it''s'), s SET('x','\xC3\xA6','y'), "
+                  "ts TIMESTAMP(3) NULL, b VARBINARY(20), k CHAR(3) CHARACTER SET ascii) ENGINE=InnoDB CHARSET=" +
+                  characterSet);
+        c.Execute(std::string("INSERT INTO ") + table +
+                  " SELECT seq, CONCAT('rad ', seq, ' \xC3\xA6\xC3\xB8\xC3\xA5 \\'sitat\\' \\\\ \\n', " + extra +
+                  ", REPEAT('x', seq % 250)), ELT(1 + seq % 3, 'a', '\xC3\xB8', 'it''s'), "
+                  "ELT(1 + seq % 4, '', 'x', 'x,\xC3\xA6', 'x,\xC3\xA6,y'), FROM_UNIXTIME(1700000000 + seq * 3607.25), "
+                  "UNHEX(MD5(seq)), LEFT(HEX(seq), 3) FROM seq_1_to_8000");
+    }
+    c.Execute("SET time_zone = SYSTEM");
+    const auto want = Snapshot(c, source.name());
+    TempDir dir;
+    const BackupFolder files = BackUpAsTheRunDoes(c, dir.folder());
+    ASSERT_GT(TempDir::ReadFile(dir.folder() + "wide_latin1.sql").size(), 1'500'000u);  // more than one joined statement
+
+    // The same files run as any script: the writer's first line changed, nothing else.
+    TempDir plainDir;
+    std::vector<std::string> asWritten;
+    for (const std::string& file : files.RestoreOrder()) {
+        std::string text = TempDir::ReadFile(file);
+        ASSERT_TRUE(text.starts_with("-- Dumpvakt version: ")) << file;
+        text.replace(0, 11, "-- Written ");
+        asWritten.push_back(plainDir.WriteFile(std::to_string(asWritten.size()) + ".sql", text).string());
+    }
+
+    struct Way {
+        const char* what;
+        const std::vector<std::string>& files;
+        int jobs;  // 0: one connection (TMyDump)
+    };
+    const std::vector<std::string> ours = files.RestoreOrder();
+    std::map<std::string, long> inserts;
+    for (const Way& way : {Way{"as written", asWritten, 0}, Way{"on the wire", ours, 0}, Way{"on the wire, two", ours, 2}}) {
+        SCOPED_TRACE(way.what);
+        ScratchDatabase target(server, "wire_dst");
+        MySqlConnection& t = target.connection();
+        t.Execute("SET time_zone = '-08:00'");  // each file sets its own and puts this one back
+        if (way.jobs == 0) {
+            EXPECT_EQ(RestoreWithRunner(t, way.files), std::vector<std::string>{});
+            inserts[way.what] = std::stol(Rows(t, "SHOW SESSION STATUS LIKE 'Com_insert'").at(0).substr(11));
+        } else {
+            RestoreInParallel(server, t, target.name(), way.files, way.jobs);
+        }
+        EXPECT_EQ(Rows(t, "SELECT @@time_zone, @@character_set_client, @@collation_connection").at(0),
+                  Rows(c, "SELECT '-08:00', @@character_set_client, @@collation_connection").at(0));
+        t.Execute("SET time_zone = SYSTEM");
+        const auto got = Snapshot(t, target.name());
+        for (const auto& [key, value] : want) EXPECT_EQ(got.at(key), value) << key;
+    }
+    // The joined run sent far fewer statements than the files hold.
+    EXPECT_LT(2 * inserts["on the wire"], inserts["as written"]);
 }
 
 // A routine whose definition the backup's account may not read fails the routines file, which

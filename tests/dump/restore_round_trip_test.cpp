@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "dump/writer/my_dump.h"
-#include "dump/restore/parallel_restore.h"
 #include "dump/sql/script_source.h"
 #include "dump_test_support.h"
 
@@ -203,31 +202,6 @@ TEST(RestoreRoundTrip, APeersDumpComesBackWhole) {
     auto logged = c.OpenQuery("SELECT melding FROM logg", false);
     ASSERT_TRUE(logged->Next());
     EXPECT_EQ(logged->Value(0), "ny; 77");
-}
-
-// Restores `files` in order over `jobs` extra connections; the statements spread over them.
-std::uint64_t RestoreInParallel(const TestServer& server, MySqlConnection& lead, const std::string& database,
-                                const std::vector<std::string>& files, int jobs) {
-    const MySqlConnectionOptions options = ConnectionOptionsFor(server, database);
-    ParallelRestore restore(
-        lead,
-        [options]() -> std::unique_ptr<DumpConnection> {
-            auto c = std::make_unique<MySqlConnection>(options);
-            c->Connect();
-            return c;
-        },
-        jobs);
-    std::vector<std::string> failures;
-    restore.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
-        failures.push_back(sql.substr(0, 200) + " => " + e.what());
-        action = eaContinue;
-    };
-    for (const std::string& file : files) {
-        FileScriptSource source(file);
-        EXPECT_TRUE(restore.RestoreFromSource(source)) << file;
-    }
-    EXPECT_EQ(failures, std::vector<std::string>{});
-    return restore.StatementsSpread();
 }
 
 // Dump files meet the rule for spreading rows (autocommit, no transaction, foreign key checks

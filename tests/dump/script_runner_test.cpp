@@ -5,13 +5,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <utility>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../database/scratch_database.h"
+#include "dump/core/dump_format.h"
 #include "dump/core/general_error_report.h"
+#include "dump/restore/my_script.h"
+#include "dump/restore/parallel_restore.h"
+#include "dump/restore/wire_table_facts.h"
 #include "dump/writer/my_dump.h"
 #include "dump/sql/my_parser.h"
 #include "dump/sql/script_ending.h"
@@ -107,6 +114,17 @@ std::string WriterStyleFile(const std::string& createTable, int statements) {
     s += "UNLOCK TABLES;\r\n\r\n/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\r\n"
          "/*!40101 SET SQL_MODE=@OLD_SQL_MODE */;\r\n";
     return s;
+}
+
+// `body` as a file of the dump writer's own format: its first line, the session settings it opens
+// with, and its last line.
+std::string InOurFormat(const std::string& body) {
+    return "-- Dumpvakt version: 11.46/64\n/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;\n"
+           "/*!40101 SET NAMES utf8mb4 */;\n" + body + kLastLine + "\n";
+}
+
+std::size_t CountSent(const std::vector<RecordingConnection::Sent>& sent, const std::string& sql) {
+    return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [&](const auto& x) { return x.sql == sql; }));
 }
 
 class ScriptRunner : public ::testing::Test {
@@ -395,8 +413,11 @@ TEST_F(ScriptRunner, ARefusedStatementInAGroupLosesOnlyItsOwnRows) {
         {"duplicate key", "INSERT INTO t VALUES (5),(1),(6)", "Duplicate entry"},
         {"row held by another session", "INSERT INTO t VALUES (5),(50),(6)", "Lock wait timeout"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    // In our own format the rows after the first statement go joined: the server takes the joined
+    // statement back whole, and its statements are sent again one by one.
+    for (const Case& c : cases)
+        for (const bool ours : {false, true}) {
+        SCOPED_TRACE(c.name + (ours ? ", our format" : ""));
         ScratchDatabase db(server, "runner_group_refused");
         db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
         MySqlConnection holder(testing::ConnectionOptionsFor(server, db.name()));
@@ -405,15 +426,19 @@ TEST_F(ScriptRunner, ARefusedStatementInAGroupLosesOnlyItsOwnRows) {
         holder.Execute("INSERT INTO t VALUES (50)");  // held, never committed
         std::vector<std::string> failed;
         std::vector<std::string> reports;
+        RecordingConnection recording(db.connection());
         TMyDump dump;
-        dump.SetConnection(&db.connection());
+        dump.SetConnection(&recording);
         dump.OnError = [&](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
             failed.push_back(sql);
             reports.push_back(e.what());
             action = eaContinue;
         };
-        RunFile(dump, "SET SESSION innodb_lock_wait_timeout = 1;\nINSERT INTO t VALUES (1),(2);\nINSERT INTO t VALUES (3),(4);\n" +
-                          c.middle + ";\nINSERT INTO t VALUES (7),(8);\n");
+        const std::string body = "SET SESSION innodb_lock_wait_timeout = 1;\nINSERT INTO t VALUES (1),(2);\n"
+                                 "INSERT INTO t VALUES (3),(4);\n" + c.middle + ";\nINSERT INTO t VALUES (7),(8);\n";
+        RunFile(dump, ours ? InOurFormat(body) : body);
+        const std::string joined = "INSERT INTO t VALUES (3),(4)," + c.middle.substr(21) + ",(7),(8)";
+        EXPECT_EQ(CountSent(recording.sent, joined), ours ? 1u : 0u);
         ASSERT_EQ(failed, std::vector<std::string>{c.middle});
         EXPECT_NE(reports[0].find(c.message), std::string::npos) << reports[0];
         holder.Execute("ROLLBACK");
@@ -434,6 +459,7 @@ public:
     void Execute(std::string_view sql) override {
         if (sql == victim_ && times_ > 0) {
             --times_;
+            sent.push_back({std::string(sql), real_.UnicodeMode(), real_.Utf8Mode()});
             real_.Execute("ROLLBACK");
             throw DatabaseError("Deadlock found when trying to get lock; try restarting transaction", 1213);
         }
@@ -471,6 +497,188 @@ TEST_F(ScriptRunner, ADeadlockReplaysTheGroupOnce) {
         EXPECT_EQ(QueryOne(db.connection(), "SELECT @@autocommit"), "1");
         EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
     }
+
+    // In our own format the deadlock comes during the joined statement: the group (the first
+    // statement, which went alone) runs again, then the joined statement's own statements, each as
+    // written; the session's character set is put back before them and at the end.
+    ScratchDatabase db(server, "runner_group_deadlock");
+    db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(10)) ENGINE=InnoDB CHARSET=utf8mb4");
+    const std::string joined = "INSERT INTO t VALUES (3,'\xC3\xA6'),(4,'b'),(5,'c'),(6,'d')";
+    DeadlockingConnection connection(db.connection(), joined, 1);
+    TMyDump dump;
+    dump.SetConnection(&connection);
+    std::vector<std::string> failed;
+    dump.OnError = [&](TDADump&, const std::exception& e, const std::string& sql, TErrorAction& action) {
+        failed.push_back(sql + ": " + e.what());
+        action = eaContinue;
+    };
+    RunFile(dump, InOurFormat("LOCK TABLES t WRITE;\nINSERT INTO t VALUES (1,'a'),(2,'b');\n"
+                              "INSERT INTO t VALUES (3,'\xC3\xA6'),(4,'b');\nINSERT INTO t VALUES (5,'c'),(6,'d');\n"
+                              "UNLOCK TABLES;\n"));
+    EXPECT_TRUE(failed.empty()) << failed.front();
+    EXPECT_EQ(QueryColumn(db.connection(), "SELECT CONCAT(id, HEX(v)) FROM t ORDER BY id"),
+              (std::vector<std::string>{"161", "262", "3C3A6", "462", "563", "664"}));
+    const auto& sent = connection.sent;
+    EXPECT_EQ(CountSent(sent, "INSERT INTO t VALUES (1,'a'),(2,'b')"), 2u);
+    EXPECT_EQ(CountSent(sent, "INSERT INTO t VALUES (3,'\xC3\xA6'),(4,'b')"), 1u);
+    EXPECT_EQ(CountSent(sent, "INSERT INTO t VALUES (5,'c'),(6,'d')"), 1u);
+    EXPECT_EQ(CountSent(sent, joined), 1u);
+    // Binary only for the joined statement; the file's setting back before the replay.
+    const auto binary = std::find_if(sent.begin(), sent.end(), [](const auto& x) { return x.sql == kBinaryWireStatement; });
+    ASSERT_NE(binary, sent.end());
+    ASSERT_LT(binary + 1, sent.end());
+    EXPECT_EQ((binary + 1)->sql, joined);
+    ASSERT_LT(binary + 2, sent.end());
+    EXPECT_TRUE((binary + 2)->sql.starts_with("SET character_set_client=utf8mb4, collation_connection=")) << (binary + 2)->sql;
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT @@character_set_client"), "utf8mb4");
+    EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+}
+
+// Our own files go under the binary client character set only where every character column
+// stores the file's bytes unchanged: a utf8mb4 table does, a latin1 one (which the server converts
+// the file's UTF-8 into) does not and goes as written, joined. A file without the writer's header
+// (a hand-written one) goes statement by statement exactly as written.
+TEST_F(ScriptRunner, OurFilesGoBinaryOnlyWhereTheBytesMeanTheSame) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase source(server, "runner_wire_src");
+    MySqlConnection& s = source.connection();
+    std::map<std::string, std::string> files;
+    for (const std::string characterSet : {"utf8mb4", "latin1"}) {
+        const std::string table = "t_" + characterSet;
+        s.Execute("CREATE TABLE " + table + " (id INT PRIMARY KEY, namn VARCHAR(300), e ENUM('\xC3\xB8', 'b')) CHARSET=" +
+                  characterSet);
+        s.Execute("INSERT INTO " + table + " SELECT seq, CONCAT('\xC3\xA6\xC3\xB8\xC3\xA5 ', seq, REPEAT('y', seq % 200)), "
+                  "IF(seq % 2, '\xC3\xB8', 'b') FROM seq_1_to_4000");
+        TMyDump writer;
+        writer.Options.CompleteInsert = true;
+        writer.SetConnection(&s);
+        writer.TableNames.Add(table);
+        files[characterSet] = (dir.path() / (table + ".sql")).string();
+        writer.BackupToFile(files[characterSet]);
+    }
+    ScratchDatabase target(server, "runner_wire_dst");
+    RecordingConnection recording(target.connection());
+    TMyDump dump;
+    dump.SetConnection(&recording);
+    const std::string hex =
+        "SELECT MD5(GROUP_CONCAT(MD5(CONCAT(HEX(CAST(namn AS BINARY)), '|', HEX(CAST(e AS BINARY)), '|', e+0)) ORDER BY id)) FROM ";
+    for (const auto& [characterSet, file] : files) {
+        SCOPED_TRACE(characterSet);
+        recording.sent.clear();
+        dump.RestoreFromFile(file);
+        const auto& sent = recording.sent;
+        std::size_t joined = 0, binaryInserts = 0;
+        bool binary = false;
+        for (const auto& x : sent) {
+            if (x.sql == kBinaryWireStatement) binary = true;
+            else if (x.sql.starts_with("SET character_set_client=")) binary = false;
+            else if (x.sql.starts_with("INSERT")) {
+                joined += x.sql.size() > 20'000;
+                binaryInserts += binary;
+                EXPECT_LE(x.sql.size(), TMyScript::kJoinBytes);
+            }
+            EXPECT_FALSE(binary && !x.sql.starts_with("INSERT") && x.sql != kBinaryWireStatement) << x.sql;
+        }
+        EXPECT_GE(joined, 1u);
+        EXPECT_EQ(binaryInserts > 0, characterSet == "utf8mb4");
+        EXPECT_EQ(QueryOne(target.connection(), hex + "t_" + characterSet), QueryOne(s, hex + "t_" + characterSet));
+        EXPECT_EQ(QueryOne(target.connection(), "SELECT @@character_set_client"), QueryOne(s, "SELECT @@character_set_client"));
+    }
+
+    // Without the header: every statement of the file, as the scanner cuts it, and nothing else.
+    std::string text = TempDir::ReadFile(files["utf8mb4"]);
+    text.replace(0, 11, "-- Written ");
+    std::vector<std::string> statements;
+    {
+        MemoryScriptSource source(text);
+        TMyScriptProcessor scanner(source);
+        ScannedStatement statement;
+        while (scanner.NextStatement(statement))
+            if (statement.text != "UNLOCK TABLES") statements.emplace_back(statement.text);  // FromScript leaves it out
+    }
+    recording.sent.clear();
+    RunFile(dump, text, "plain.sql");
+    std::vector<std::string> sent;
+    for (const auto& x : recording.FromScript()) sent.push_back(x.sql);
+    ASSERT_EQ(sent.size(), statements.size());
+    for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], statements[i]) << i;
+    EXPECT_EQ(QueryOne(target.connection(), hex + "t_utf8mb4"), QueryOne(s, hex + "t_utf8mb4"));
+}
+
+// A real-life fault for the binary character set: another session alters a table while its rows
+// are being restored (here the moment the runner's first transaction is committed, when nothing
+// holds the table), so its columns become latin1. Whatever was decided for the transactions before
+// must not carry over: the rows that follow go as the file's UTF-8, converted by the server, and
+// every row holds the latin1 form of its text as if the rows had been loaded first and the table
+// altered afterwards.
+class AlteringConnection : private std::unique_ptr<MySqlConnection>, public RecordingConnection {
+public:
+    AlteringConnection(std::unique_ptr<MySqlConnection> real, std::function<void()> afterCommit)
+        : std::unique_ptr<MySqlConnection>(std::move(real)), RecordingConnection(**this),
+          afterCommit_(std::move(afterCommit)) {}
+    void Execute(std::string_view sql) override {
+        RecordingConnection::Execute(sql);
+        if (sql == "COMMIT" && afterCommit_) std::exchange(afterCommit_, nullptr)();
+    }
+
+private:
+    std::function<void()> afterCommit_;
+};
+
+TEST_F(ScriptRunner, ATableAlteredBetweenTransactionsGetsItsRowsAsItIsNow) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase source(server, "runner_alter_src");
+    MySqlConnection& s = source.connection();
+    s.Execute("CREATE TABLE w (id INT PRIMARY KEY, t VARCHAR(1000)) ENGINE=InnoDB CHARSET=utf8mb4");
+    // About 11 MB of rows: several of the runner's transactions.
+    s.Execute("INSERT INTO w SELECT seq, CONCAT('\xC3\xA6\xC3\xB8\xC3\xA5 ', seq, REPEAT('\xC3\xA9', 900)) FROM seq_1_to_6000");
+    TMyDump writer;
+    writer.Options.CompleteInsert = true;
+    writer.SetConnection(&s);
+    writer.TableNames.Add("w");
+    const std::string file = (dir.path() / "w.sql").string();
+    writer.BackupToFile(file);
+
+    ScratchDatabase target(server, "runner_alter_dst");
+    MySqlConnection other(testing::ConnectionOptionsFor(server, target.name()));
+    other.Connect();
+    AlteringConnection* rows = nullptr;
+    std::size_t sentBeforeAlter = 0;
+    const auto options = testing::ConnectionOptionsFor(server, target.name());
+    ParallelRestore restore(
+        target.connection(),
+        [&]() -> std::unique_ptr<DumpConnection> {
+            auto real = std::make_unique<MySqlConnection>(options);
+            real->Connect();
+            auto wrapped = std::make_unique<AlteringConnection>(std::move(real), [&] {
+                other.Execute("ALTER TABLE w CONVERT TO CHARACTER SET latin1");
+                sentBeforeAlter = rows->sent.size();
+            });
+            rows = wrapped.get();
+            return wrapped;
+        },
+        1);
+    std::vector<std::string> failures;
+    restore.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
+        failures.push_back(sql.substr(0, 100) + " => " + e.what());
+        action = eaContinue;
+    };
+    FileScriptSource script(file);
+    EXPECT_TRUE(restore.RestoreFromSource(script));
+    EXPECT_EQ(failures, std::vector<std::string>{});
+    ASSERT_NE(rows, nullptr);
+    ASSERT_GT(sentBeforeAlter, 0u);
+    const std::vector<RecordingConnection::Sent> before(rows->sent.begin(), rows->sent.begin() + sentBeforeAlter);
+    const std::vector<RecordingConnection::Sent> after(rows->sent.begin() + sentBeforeAlter, rows->sent.end());
+    EXPECT_EQ(CountSent(before, kBinaryWireStatement), 1u);  // the table was utf8mb4 then
+    EXPECT_EQ(CountSent(after, kBinaryWireStatement), 0u);
+    EXPECT_GE(std::count_if(after.begin(), after.end(), [](const auto& x) { return x.sql.starts_with("INSERT"); }), 2);
+    EXPECT_EQ(QueryOne(target.connection(), "SELECT CHARACTER_SET_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                                            "DATABASE() AND TABLE_NAME = 'w' AND COLUMN_NAME = 't'"),
+              "latin1");
+    EXPECT_EQ(QueryOne(target.connection(), "SELECT COUNT(*) FROM w"), "6000");
+    EXPECT_EQ(QueryOne(target.connection(), "SELECT MD5(GROUP_CONCAT(MD5(HEX(CAST(t AS BINARY))) ORDER BY id)) FROM w"),
+              QueryOne(s, "SELECT MD5(GROUP_CONCAT(MD5(HEX(CONVERT(t USING latin1))) ORDER BY id)) FROM w"));
 }
 
 }  // namespace

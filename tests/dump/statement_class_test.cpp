@@ -156,5 +156,36 @@ TEST(StatementClass, ReadsTheTargetAndTheValuesOfOneColumn) {
     }
 }
 
+// The parts a joined statement is made of: a front to compare byte for byte and rows to append;
+// a statement with anything after its rows (a clause, a comment) cannot take more rows.
+TEST(StatementClass, SplitsARowsInsertIntoItsFrontAndItsRows) {
+    struct Case {
+        std::string sql;
+        bool split;
+        std::string front, rows;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {"INSERT INTO `t` (`a`, b) VALUES\r\n (1,'x'),\r\n (2,'),(')\r\n", true, "INSERT INTO `t` (`a`, b) VALUES\r\n ",
+         "(1,'x'),\r\n (2,'),(')", 2},
+        {"-- note\nINSERT INTO t VALUES (1)", true, "-- note\nINSERT INTO t VALUES ", "(1)", 1},
+        {"INSERT INTO t VALUES (1),(2) -- trailing comment", false, "", "", 0},
+        {"INSERT INTO t VALUES (1),(2) ON DUPLICATE KEY UPDATE a=1", false, "", "", 0},
+        {"INSERT INTO t VALUES /* c */ (1)", false, "", "", 0},
+        {"INSERT IGNORE INTO t VALUES (1),(2)", false, "", "", 0},
+        {"INSERT INTO t SELECT 1", false, "", "", 0},
+        {"INSERT INTO t VALUES (1),(@v)", false, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        RowsInsertParts parts;
+        ASSERT_EQ(SplitRowsInsert(c.sql, parts), c.split);
+        if (!c.split) continue;
+        EXPECT_EQ(parts.front, c.front);
+        EXPECT_EQ(parts.rows, c.rows);
+        EXPECT_EQ(parts.count, c.count);
+    }
+}
+
 }  // namespace
 }  // namespace dumpvakt

@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "dump/core/general_error_report.h"
+#include "dump/restore/wire_table_facts.h"
 #include "dump/sql/script_encoding.h"
+#include "dump/sql/script_ending.h"
 #include "dump/sql/statement_class.h"
 #include "dump/core/scope_exit.h"
 
@@ -76,6 +78,7 @@ void TMyScript::BreakExec() {
 }
 
 bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark, std::uint64_t size) {
+    aborted_ = false;
     TMyScriptProcessor scanner(text, Delimiter, unit);
     scanner.SetMaxStatementBytes(MaxStatementBytes());
     {
@@ -94,13 +97,22 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
     int lastPercent = -1;
     ScannedStatement statement;
     bool toTheEnd = true;
+    bool first = true;
     for (;;) {
-        {
+        try {
             std::lock_guard lock(scannerLock_);
             if (!scanner.NextStatement(statement)) {
                 toTheEnd = !breakRequested_;
                 break;
             }
+        } catch (const ScannerError&) {
+            // The statements before the stray character stay executed, the held ones too.
+            FlushJoined();
+            throw;
+        }
+        if (first) {
+            first = false;
+            SetOwnFormat(!hadByteOrderMark && ScriptOriginOf(statement.text, false) == ScriptOrigin::OurWriter);
         }
         if (statement.tooLong) {
             if (!RejectTooLong(statement.text, statement.bytes)) {
@@ -116,6 +128,8 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
             OnProgress(lastPercent);
         }
     }
+    // Rows still held for joining were read before the end (or the stop): they run as read.
+    if (!aborted_ && !FlushJoined()) toTheEnd = false;
     if (OnProgress && size > 0 && lastPercent != 100 && scanner.Position() == size) OnProgress(100);
     return toTheEnd;
 }
@@ -154,6 +168,7 @@ bool TMyScript::HandleStatementError(const std::exception& e, std::string_view s
     if (OnError) OnError(e, Trimmed(sql), action);
     switch (action) {
         case eaAbort:
+            aborted_ = true;
             return false;
         case eaFail:
             throw;
@@ -182,6 +197,7 @@ std::uint64_t TMyScript::MaxStatementBytes() {
 
 bool TMyScript::RejectTooLong(std::string_view head, std::uint64_t bytes) {
     constexpr unsigned kPacketTooLarge = 1153;
+    if (!FlushJoined()) return false;  // the statements before it are reported first
     try {
         throw DatabaseError("the statement is " + std::to_string(bytes) +
                                 " bytes, longer than the server's max_allowed_packet of " +
@@ -192,11 +208,131 @@ bool TMyScript::RejectTooLong(std::string_view head, std::uint64_t bytes) {
     }
 }
 
-bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) { return ExecuteGrouped(sql, hadByteOrderMark); }
+bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) {
+    return !aborted_ && ExecuteGrouped(sql, hadByteOrderMark);
+}
 
-void TMyScript::EndGroup() { CloseGroup(); }
+bool TMyScript::EndGroup() {
+    const bool goOn = !aborted_ && FlushJoined();
+    ForgetTable();
+    CloseGroup();
+    return goOn && !aborted_;
+}
+
+void TMyScript::SetOwnFormat(bool on) {
+    ownFormat_ = on;
+    if (!on) joined_.Clear();
+}
 
 bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
+    if (ownFormat_ && !hadByteOrderMark && IsInsertStatement(sql)) {
+        RowsInsertParts parts;
+        // A statement of one row is left alone: the server treats some faults in a one-row INSERT
+        // as errors that it lets pass with a warning in a statement of several rows.
+        if (SplitRowsInsert(sql, parts) && parts.count >= 2) return JoinOrRun(sql, parts);
+    }
+    if (!FlushJoined()) return false;
+    return RunGrouped(sql, hadByteOrderMark);
+}
+
+std::size_t TMyScript::JoinLimit() {
+    constexpr std::uint64_t kPacketReserve = 1024;  // the packet's own header and the command
+    const std::uint64_t packet = MaxStatementBytes();
+    if (packet <= 2 * kPacketReserve) return 0;
+    return static_cast<std::size_t>(std::min<std::uint64_t>(JoinBytes, packet - kPacketReserve));
+}
+
+bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
+    // A file that runs in a transaction of its own: its statements go as they are.
+    if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, false);
+    const std::size_t limit = JoinLimit();
+    if (!joined_.Empty() && (tableFront_ != parts.front || !joined_.Fits(parts, limit)) && !FlushJoined()) return false;
+    // Held rows are always of the table whose facts are known in the open transaction; a flush
+    // that committed the group forgot them.
+    if (tableFront_ != parts.front) {
+        // Not yet known in this transaction: the statement goes alone, and once it holds the table
+        // the table's facts are read.
+        ForgetTable();
+        bool kept = false;
+        if (!RunGrouped(sql, false, &kept)) return false;
+        if (kept) {
+            RowsInsertTarget target;
+            if (ReadRowsInsertTarget(sql, target)) {
+                try {
+                    facts_ = ReadWireTableFacts(connection_, target);
+                    tableFront_.assign(parts.front);
+                } catch (const DatabaseError& e) {
+                    if (IsConnectionLost(e.errorNumber())) throw;
+                }
+            }
+        }
+        return true;
+    }
+    if (!facts_.join || !joined_.Fits(parts, limit)) return RunGrouped(sql, false);
+    joined_.Add(parts);
+    return true;
+}
+
+bool TMyScript::FlushJoined() {
+    if (joined_.Empty()) return true;
+    struct Clear {
+        JoinedInserts& joined;
+        ~Clear() { joined.Clear(); }
+    } clear{joined_};
+    if (facts_.binary && !binaryOn_) {
+        try {
+            connection_.Execute(kBinaryWireStatement);
+            binaryOn_ = true;
+        } catch (const DatabaseError& e) {
+            if (IsConnectionLost(e.errorNumber())) throw;
+        }
+    }
+    const std::exception_ptr failure = TryExecute(joined_.Text(), false);
+    if (!failure) {
+        for (std::size_t i = 0; i < joined_.Count(); ++i) KeepInGroup(joined_.Original(i));
+        return groupText_.size() < InsertGroupBytes || CommitGroup();
+    }
+    bool lost = false;
+    bool whole = false;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DatabaseError& e) {
+        lost = IsConnectionLost(e.errorNumber());
+        whole = !lost && RolledBackWhole(e);
+    } catch (const std::exception&) {
+    }
+    if (lost) std::rethrow_exception(failure);
+    if (whole) {
+        // The group went with it: run the group again, these statements last, each as written.
+        ForgetTable();
+        for (std::size_t i = 0; i < joined_.Count(); ++i) KeepInGroup(joined_.Original(i));
+        return ReplayGroup(false);
+    }
+    // The server took the joined statement back whole: its statements go one by one, as written
+    // and under the file's own settings, so the one it rejects is reported as it would have been.
+    LeaveBinary();
+    for (std::size_t i = 0; i < joined_.Count(); ++i)
+        if (!RunGrouped(joined_.Original(i), false)) return false;
+    return true;
+}
+
+void TMyScript::ForgetTable() {
+    LeaveBinary();
+    tableFront_.clear();
+    facts_ = WireTableFacts{};
+}
+
+void TMyScript::LeaveBinary() {
+    if (!binaryOn_) return;
+    binaryOn_ = false;
+    // A session left reading bytes would store the next table's text unconverted: when the
+    // setting cannot be put back, the script ends here (the session guard puts it back).
+    connection_.Execute(facts_.restore);
+}
+
+bool TMyScript::RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* kept) {
+    if (kept) *kept = false;
+    LeaveBinary();
     if (!IsInsertStatement(sql)) {
         if (grouping_) CloseGroup();
         return ExecuteStatement(sql, hadByteOrderMark);
@@ -224,7 +360,11 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
     const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
         KeepInGroup(sql);
-        return groupText_.size() < InsertGroupBytes || CommitGroup();
+        if (groupText_.size() < InsertGroupBytes) {
+            if (kept) *kept = true;
+            return true;
+        }
+        return CommitGroup();
     }
     try {
         std::rethrow_exception(failure);
@@ -241,6 +381,7 @@ bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
 }
 
 bool TMyScript::TryOpenGroup() {
+    ForgetTable();
     if (connection_.InTransaction().value_or(false)) return false;
     try {
         auto row = connection_.OpenQuery("SELECT @@SESSION.autocommit", false);
@@ -270,6 +411,8 @@ void TMyScript::KeepInGroup(std::string_view sql) {
 // Commits what the group holds so far; the group stays open. False when the run is to end
 // quietly (eaAbort on a refused COMMIT).
 bool TMyScript::CommitGroup() {
+    // The table's facts hold while this transaction holds the table, no longer.
+    ForgetTable();
     groupText_.clear();
     groupEnds_.clear();
     try {
@@ -285,6 +428,13 @@ bool TMyScript::CommitGroup() {
 // the run); a refused statement here is passed over, as the session guard that follows ends any
 // transaction left open.
 void TMyScript::CloseGroup() {
+    joined_.Clear();
+    try {
+        ForgetTable();
+    } catch (const std::exception&) {
+        // Only when the connection is gone or refuses the setting; the session guard that
+        // follows every script puts the character sets back.
+    }
     if (!grouping_) return;
     grouping_ = false;
     groupText_.clear();
@@ -320,6 +470,7 @@ bool TMyScript::RolledBackWhole(const DatabaseError& e) {
 // for its own reason is reported and left out; when the replay is rolled back as a whole again,
 // the group's statements run each on its own.
 bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
+    ForgetTable();
     std::string text = std::move(groupText_);
     std::vector<std::size_t> ends = std::move(groupEnds_);
     groupText_.clear();
@@ -354,6 +505,7 @@ bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
 
 // The group's statements each committed on its own, errors reported as for any statement.
 bool TMyScript::RunGroupSingly(bool hadByteOrderMark) {
+    ForgetTable();
     const std::string text = std::move(groupText_);
     const std::vector<std::size_t> ends = std::move(groupEnds_);
     groupText_.clear();

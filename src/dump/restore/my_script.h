@@ -26,6 +26,22 @@
 //   replay is rolled back too, its statements run once more each committed on its own, as without
 //   groups. When the run ends in any way the open group is committed (statements before an end
 //   stay executed) and autocommit put back.
+// - A file in the dump writer's own format (its header first, no byte-order mark; SetOwnFormat for
+//   statements handed over one at a time) is sent faster without a byte of it changing, inside
+//   those groups. Consecutive rows INSERT statements of two rows or more into one table, written
+//   with the same front (table, column list), go as one statement of up to JoinBytes (never more
+//   than max_allowed_packet allows); and while the table's facts allow it (WireTableFacts: an
+//   engine with transactions, no triggers, only utf8mb4, utf8mb3, ascii or binary character
+//   columns, a session reading utf8mb4) they go under the binary client character set, which
+//   means the same bytes to such a table; the file's own setting is put back before any other
+//   statement, at every COMMIT and before a statement for another table. Those facts are read
+//   afresh in each transaction once a statement into the table has succeeded in it, so a table
+//   altered by another session between transactions is seen. The first statement of a table in
+//   each transaction goes alone and as written. A joined statement the server rejects leaves
+//   nothing behind (the engine takes it back whole): its statements are sent again one by one as
+//   written, under the file's setting, so the report (the statement, the server's message) and
+//   the rows lost are those of a run without joining; one rolled back with its whole group
+//   replays the group as above, statement by statement.
 // - The script is streamed: memory is bounded by the largest statement plus one group. A statement
 //   longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
 //   not held whole but read through to its end and reported as a failed statement (its first
@@ -42,6 +58,8 @@
 #include <vector>
 
 #include "dump/core/dump_connection.h"
+#include "dump/restore/joined_inserts.h"
+#include "dump/restore/wire_table_facts.h"
 #include "dump/writer/my_dump.h"
 #include "dump/sql/script_source.h"
 #include "dump/sql/statement_scanner.h"
@@ -51,6 +69,7 @@ namespace dumpvakt {
 class TMyScript {
 public:
     static constexpr std::size_t kInsertGroupBytes = 4 << 20;
+    static constexpr std::size_t kJoinBytes = 1 << 20;
 
     // E, the failing statement with blanks removed at both ends, and the action to take.
     using ErrorHandler = std::function<void(const std::exception& E, const std::string& SQL, TErrorAction& Action)>;
@@ -64,6 +83,8 @@ public:
     // Statement text after which the runner commits its group of INSERT statements (the group is
     // also what a replay after a deadlock keeps in memory).
     std::size_t InsertGroupBytes = kInsertGroupBytes;
+    // The largest statement the runner makes by joining rows INSERT statements of its own format.
+    std::size_t JoinBytes = kJoinBytes;
     ErrorHandler OnError;
     ProgressHandler OnProgress;
 
@@ -80,10 +101,14 @@ public:
     // For a caller that cuts the script itself and hands statements over one at a time (a
     // connection of a restore shared among several): runs one statement exactly as a run would,
     // INSERT grouping and error handling included. False when the run is to end quietly
-    // (eaAbort). EndGroup commits the open group and puts autocommit back (also done when the
-    // object goes).
+    // (eaAbort; also every call after one). EndGroup sends the rows held for joining, commits the
+    // open group and puts autocommit back (the object's end does the last two, dropping held
+    // rows); false when the run is to end quietly.
     bool ExecuteOne(std::string_view sql, bool hadByteOrderMark);
-    void EndGroup();
+    bool EndGroup();
+    // Whether the statements handed to ExecuteOne come from a file of the dump writer's own
+    // format (the runs of ExecuteStream and ExecuteText find it out themselves).
+    void SetOwnFormat(bool on);
     // The server's max_allowed_packet, read once (0 when it cannot be read): no longer statement
     // can succeed, so the scanner is not to hold one.
     std::uint64_t MaxStatementBytes();
@@ -101,8 +126,10 @@ private:
     bool HandleFailure(const std::exception_ptr& failure, std::string_view sql);
     bool HandleStatementError(const std::exception& e, std::string_view sql);
 
-    // Grouping of INSERT statements into the runner's own transactions.
+    // Grouping of INSERT statements into the runner's own transactions. RunGrouped runs one as
+    // written; `kept` says it succeeded and is part of the open transaction.
     bool ExecuteGrouped(std::string_view sql, bool hadByteOrderMark);
+    bool RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* kept = nullptr);
     bool TryOpenGroup();
     bool CommitGroup();
     void CloseGroup();
@@ -110,6 +137,13 @@ private:
     bool ReplayGroup(bool hadByteOrderMark);
     bool RunGroupSingly(bool hadByteOrderMark);
     void KeepInGroup(std::string_view sql);
+
+    // Joining and the binary character set, for files of the writer's own format.
+    bool JoinOrRun(std::string_view sql, const RowsInsertParts& parts);
+    bool FlushJoined();
+    std::size_t JoinLimit();
+    void ForgetTable();
+    void LeaveBinary();
 
     DumpConnection& connection_;
     bool grouping_ = false;                   // the runner has set autocommit=0
@@ -120,6 +154,13 @@ private:
     std::mutex scannerLock_;                  // held while a statement is assembled
     TMyScriptProcessor* scanner_ = nullptr;   // the running scan, for BreakExec
     bool breakRequested_ = false;
+    bool aborted_ = false;                    // a handler chose eaAbort
+
+    bool ownFormat_ = false;
+    JoinedInserts joined_;                    // rows INSERT statements held to go as one
+    std::string tableFront_;                  // front of the table the facts are for (empty: none)
+    WireTableFacts facts_;                    // read in the open transaction
+    bool binaryOn_ = false;                   // the session reads statements as bytes
 };
 
 }  // namespace dumpvakt

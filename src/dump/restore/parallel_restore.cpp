@@ -157,6 +157,7 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
         ScannedStatement statement;
         RowSpreadRule rule(lead_, script);
         bool rowsPending = false;  // rows sent since the last barrier
+        bool first = true;
         try {
             for (;;) {
                 if (Stopping()) {
@@ -164,6 +165,14 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                     break;
                 }
                 if (!scanner.NextStatement(statement)) break;
+                if (first) {
+                    // Before any row goes to a worker: each takes the file's format with its first row.
+                    first = false;
+                    const bool own = !hadByteOrderMark && ScriptOriginOf(statement.text, false) == ScriptOrigin::OurWriter;
+                    script.SetOwnFormat(own);
+                    std::lock_guard lock(mutex_);
+                    ownFormat_ = own;
+                }
                 if (statement.skip || IsTableLockStatement(statement.text)) continue;
                 if (statement.tooLong) {
                     if (!script.RejectTooLong(statement.text, statement.bytes)) {
@@ -177,7 +186,11 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                     // An INSERT this connection ran itself may still hold its locks in the
                     // runner's open group; the rows' connections would wait for them while this
                     // one waits for the rows.
-                    script.EndGroup();
+                    if (!script.EndGroup()) {
+                        Abort();
+                        toTheEnd = false;
+                        break;
+                    }
                     Push(statement.text);
                     rowsPending = true;
                     continue;
@@ -203,6 +216,11 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                     std::lock_guard lock(mutex_);
                     sessionStatements_.emplace_back(statement.text);
                 }
+            }
+            // Rows this connection holds for joining were read before the end (or the stop).
+            if (!script.EndGroup()) {
+                Abort();
+                toTheEnd = false;
             }
         } catch (...) {
             own = std::current_exception();
@@ -284,12 +302,14 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
             }
             const bool join = worker.file != fileNumber_;
             const bool byteOrderMark = hadByteOrderMark_;
+            const bool ownFormat = ownFormat_;
             lock.unlock();
             try {
                 if (join) {
                     worker.guard.emplace(*worker.connection);
                     worker.script = std::make_unique<TMyScript>(*worker.connection);
                     worker.script->InsertGroupBytes = groupBytes_;
+                    worker.script->SetOwnFormat(ownFormat);
                     worker.script->OnError = [this](const std::exception& e, const std::string& sql, TErrorAction& action) {
                         std::lock_guard errorLock(errorLock_);
                         if (OnError) OnError(e, sql, action);
@@ -332,7 +352,7 @@ void ParallelRestore::WorkerLoop(Worker& worker) {
 
 void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
     try {
-        worker.script->EndGroup();
+        if (!worker.script->EndGroup()) Abort();
         if (!Stopping()) Replay(worker, SIZE_MAX);
     } catch (...) {
         Fail(&worker, std::current_exception());
@@ -345,12 +365,19 @@ void ParallelRestore::PassBarrier(Worker& worker, BarrierKind kind) {
 }
 
 void ParallelRestore::Replay(Worker& worker, std::size_t upTo) {
+    bool ended = false;
     for (;;) {
         std::string sql;
         {
             std::lock_guard lock(mutex_);
             if (worker.applied >= upTo || worker.applied >= sessionStatements_.size()) return;
             sql = sessionStatements_[worker.applied];
+        }
+        // A setting changes only what follows it: the rows held so far go (and the session's own
+        // character set comes back) first.
+        if (!ended && worker.script) {
+            ended = true;
+            if (!worker.script->EndGroup()) Abort();
         }
         ++worker.applied;
         try {

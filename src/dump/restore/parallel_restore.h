@@ -18,9 +18,10 @@
 //   UNIQUE_CHECKS and FOREIGN_KEY_CHECKS), so it reads the rows as the lead does; no other
 //   statement runs twice. When the file is over, every connection ends what the file left open
 //   and gets its settings back (ScriptSessionGuard), whatever the outcome.
-// - Each worker groups its INSERT statements into transactions and handles a statement the
-//   server rejects exactly as the one-connection runner does (TMyScript); OnError is called for it
-//   on the worker's thread, one call at a time, with the failing statement.
+// - Each worker groups its INSERT statements into transactions, joins and sends them on the wire
+//   for a file of the writer's own format, and handles a statement the server rejects exactly as
+//   the one-connection runner does (TMyScript); OnError is called for it on the worker's thread,
+//   one call at a time, with the failing statement as the file holds it.
 // - A failure that ends the file on any connection (a lost connection, an error the handler
 //   raises, eaAbort) stops the lead and every worker after their current statement; the file's
 //   call then raises that failure (eaAbort: returns quietly), after every connection has ended its
@@ -130,6 +131,7 @@ private:
     std::size_t groupBytes_ = TMyScript::kInsertGroupBytes;  // each worker's group
     std::vector<std::string> sessionStatements_;  // the current file's replayed settings, in order
     bool hadByteOrderMark_ = false;
+    bool ownFormat_ = false;       // the file is in the dump writer's own format (TMyScript::SetOwnFormat)
     std::uint64_t fileNumber_ = 0;
     std::uint64_t barrierNumber_ = 0;
     BarrierKind barrierKind_ = BarrierKind::Sync;

@@ -149,13 +149,16 @@ bool TakeRow(const char*& p, const char* const end) {
 // wrote), a user variable (it may be assigned on the way), or a clause after the rows (ON
 // DUPLICATE KEY UPDATE decides by what is already there). Walks every byte of the rows once, so
 // it stays a tight loop: it runs for every row statement a restore spreads.
-bool OnlyRowsFollow(std::string_view s) {
+// `lastRowEnd` is set to just after the last row's ")", `rows` to the number of rows.
+bool OnlyRowsFollow(std::string_view s, const char** lastRowEnd = nullptr, std::size_t* rows = nullptr) {
     const char* const end = s.data() + s.size();
-    for (;;) {
+    for (std::size_t count = 1;; ++count) {
         SkipBlanks(s);
         if (s.empty() || s.front() != '(') return false;
         const char* p = s.data();
         if (!TakeRow(p, end)) return false;
+        if (lastRowEnd) *lastRowEnd = p;
+        if (rows) *rows = count;
         s = std::string_view(p, static_cast<std::size_t>(end - p));
         SkipBlanks(s);
         if (s.empty()) return true;
@@ -276,6 +279,24 @@ bool IsRowsInsertStatement(std::string_view sql) {
 bool ReadRowsInsertTarget(std::string_view sql, RowsInsertTarget& target) {
     std::string_view rest;
     return ReadInsertFront(sql, &target, rest) && OnlyRowsFollow(rest);
+}
+
+bool SplitRowsInsert(std::string_view sql, RowsInsertParts& parts) {
+    std::string_view rest;
+    if (!ReadInsertFront(sql, nullptr, rest)) return false;
+    while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+    if (!rest.starts_with("(")) return false;
+    const char* lastRowEnd = nullptr;
+    std::size_t rows = 0;
+    if (!OnlyRowsFollow(rest, &lastRowEnd, &rows)) return false;
+    // Only blanks after the last row: the statement is its front and its rows, nothing else.
+    for (const char* p = lastRowEnd; p != sql.data() + sql.size(); ++p)
+        if (!IsBlank(*p)) return false;
+    const std::size_t rowsAt = static_cast<std::size_t>(rest.data() - sql.data());
+    parts.front = sql.substr(0, rowsAt);
+    parts.rows = sql.substr(rowsAt, static_cast<std::size_t>(lastRowEnd - rest.data()));
+    parts.count = rows;
+    return true;
 }
 
 bool RowsGiveOwnValue(std::string_view sql, std::size_t index) {

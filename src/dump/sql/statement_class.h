@@ -51,6 +51,18 @@ struct RowsInsertTarget {
 };
 bool ReadRowsInsertTarget(std::string_view sql, RowsInsertTarget& target);
 
+// A rows INSERT (IsRowsInsertStatement) with nothing but blanks after its last row, in the two
+// parts that joining such statements needs: `front`, the text up to its first row (any comment
+// before it, INSERT, the table, the column list and VALUES, exactly as written); `rows`, from the
+// first row's "(" to the last row's ")"; `count`, the number of rows. front + rows is the statement
+// without its trailing blanks. False when `sql` is not such a statement.
+struct RowsInsertParts {
+    std::string_view front;
+    std::string_view rows;
+    std::size_t count = 0;
+};
+bool SplitRowsInsert(std::string_view sql, RowsInsertParts& parts);
+
 // Whether every row of a rows INSERT gives the value at `index` (0-based, in the row) itself:
 // false when a row has NULL, DEFAULT, a zero or nothing there, which leaves an AUTO_INCREMENT
 // column to the server (the id then depends on the order rows arrive in).

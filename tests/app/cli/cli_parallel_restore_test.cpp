@@ -131,22 +131,29 @@ TEST(CliParallelRestore, AStatementRejectedOnAnyConnectionIsReportedAsOnOne) {
     ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
     TempDir dir;
     // Forty INSERT statements; the 23rd repeats a key of the 3rd, so whichever connection runs
-    // it, it fails alone.
-    std::string text = "DROP TABLE IF EXISTS d;\nCREATE TABLE d (id INT PRIMARY KEY, v VARCHAR(20));\n"
+    // it, it fails alone. In our own format (the writer's first and last lines and settings) the
+    // rows go joined on the wire: the report and the rows lost must be the same.
+    std::string text = "/*!40103 SET @OLD_TIME_ZONE=@@TIME_ZONE */;\n/*!40101 SET NAMES utf8mb4 */;\n"
+                       "/*!40014 SET @OLD_FOREIGN_KEY_CHECKS=@@FOREIGN_KEY_CHECKS, FOREIGN_KEY_CHECKS=0 */;\n"
+                       "DROP TABLE IF EXISTS d;\nCREATE TABLE d (id INT PRIMARY KEY, v VARCHAR(20));\n"
                        "LOCK TABLES d WRITE;\n";
     for (int s = 0; s < 40; ++s) {
         text += "INSERT INTO d VALUES\n";
         const int first = s == 22 ? 2 * 50 + 1 : s * 50 + 1;
-        for (int i = 0; i < 50; ++i) text += (i ? ",(" : "(") + std::to_string(first + i) + ",'v')";
+        for (int i = 0; i < 50; ++i) text += (i ? ",(" : "(") + std::to_string(first + i) + ",'v\xC3\xA6')";
         text += ";\n";
     }
-    text += "UNLOCK TABLES;\n";
-    const std::string bad = dir.WriteFile("bad.sql", text).string();
+    text += "UNLOCK TABLES;\n/*!40014 SET FOREIGN_KEY_CHECKS=@OLD_FOREIGN_KEY_CHECKS */;\n"
+            "/*!40103 SET TIME_ZONE=@OLD_TIME_ZONE */;\n";
     const std::string good = dir.WriteFile("good.sql", "CREATE TABLE g (id INT);\nINSERT INTO g VALUES (1),(2);\n").string();
 
     std::map<std::string, std::string> outputs;
+    for (const bool ours : {false, true})
     for (const char* jobs : {"1", "2"}) {
-        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        SCOPED_TRACE(std::string("--jobs ") + jobs + (ours ? ", our format" : ""));
+        // The same file name for both forms, so the reports can be compared whole.
+        TempDir formDir;
+        const std::string bad = formDir.WriteFile("bad.sql", (ours ? "-- Dumpvakt version: 11.46/64\n" : "") + text).string();
         ScratchDatabase db(server, "par_fail");
         const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) + " --jobs " + jobs +
                                       " '" + bad + "' '" + good + "'");
@@ -161,11 +168,18 @@ TEST(CliParallelRestore, AStatementRejectedOnAnyConnectionIsReportedAsOnOne) {
         EXPECT_EQ(Column(db.connection(), "SELECT COUNT(*) FROM d WHERE id BETWEEN 1101 AND 1150"),
                   std::vector<std::string>{"0"});
         EXPECT_EQ(Column(db.connection(), "SELECT COUNT(*) FROM g"), std::vector<std::string>{"2"});
-        outputs[jobs] = run.output;
+        EXPECT_EQ(Column(db.connection(), "SELECT COUNT(*) FROM d WHERE v = 'v\xC3\xA6'"), std::vector<std::string>{"1950"});
+        std::string output = run.output;
+        for (std::size_t at; (at = output.find(formDir.folder())) != std::string::npos;)
+            output.replace(at, formDir.folder().size(), "DIR/");
+        outputs[std::string(jobs) + (ours ? " ours" : "")] = output;
     }
     EXPECT_EQ(outputs["1"], outputs["2"]);
+    EXPECT_EQ(outputs["1 ours"], outputs["1"]);
+    EXPECT_EQ(outputs["2 ours"], outputs["1"]);
 
     // With --stop-on-error the first rejected statement on any connection ends the whole run.
+    const std::string bad = dir.WriteFile("bad.sql", text).string();
     ScratchDatabase db(server, "par_fail");
     const CliRun run = RunWithCli("timeout 120 \"$CLI\" restore " + Connection(server, db.name()) +
                                   " --jobs 2 --stop-on-error '" + bad + "' '" + good + "'");
