@@ -16,6 +16,7 @@
 #pragma once
 
 #include "environment/switch_setting.h"
+#include "integrity/shrink_check.h"
 #include "integrity/table_file.h"
 
 namespace dumpvakt {
