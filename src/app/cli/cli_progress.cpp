@@ -114,7 +114,11 @@ void CliProgress::Unfollow() {
 void CliProgress::SetItem(const std::string& item) {
     if (!enabled_) return;
     std::lock_guard<std::mutex> hold(lock_);
+    // A new item is shown at once, not first at the next redraw: a table read in less than the
+    // redraw interval still shows that it was under way.
+    const bool changed = item != item_;
     item_ = item;
+    if (changed && !item_.empty()) Draw();
 }
 
 void CliProgress::Loop() {
