@@ -6,6 +6,7 @@
 
 #include "app/cli/cli_commands.h"
 #include "app/cli/cli_options.h"
+#include "app/cli/printable_output.h"
 #include "compression/zstd_script_source.h"
 
 namespace {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     using namespace dumpvakt::cli;
     // Restores and checks read zstd-compressed files as well as plain ones.
     dumpvakt::InstallZstdDecoding();
+    // Names from the database never steer the terminal.
+    const PrintableOutput printable;
     if (argc < 2) {
         std::cerr << kUsage;
         return kExitFailure;

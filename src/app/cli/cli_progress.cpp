@@ -1,4 +1,5 @@
 #include "app/cli/cli_progress.h"
+#include "app/cli/printable_output.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -79,6 +80,7 @@ CliProgress::CliProgress(bool enabled, std::string command) : enabled_(enabled),
     std::cerr.flush();
     buffer_ = std::make_unique<ErasingBuffer>(*this);
     original_ = std::cerr.rdbuf(buffer_.get());
+    raw_ = PrintableOutput::Raw(original_);
     since_ = std::chrono::steady_clock::now();
     drawer_ = std::thread([this] { Loop(); });
 }
@@ -134,15 +136,15 @@ void CliProgress::Draw() {
     if (!done_ || !atLineStart_) return;
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - since_).count();
     const std::string text = kEraseLine + Line(command_, item_, unit_, done_(), estimate_, seconds, TerminalWidth());
-    original_->sputn(text.data(), static_cast<std::streamsize>(text.size()));
-    original_->pubsync();
+    raw_->sputn(text.data(), static_cast<std::streamsize>(text.size()));
+    raw_->pubsync();
     shown_ = true;
 }
 
 void CliProgress::Erase() {
     if (!shown_) return;
-    original_->sputn(kEraseLine, 4);
-    original_->pubsync();
+    raw_->sputn(kEraseLine, 4);
+    raw_->pubsync();
     shown_ = false;
 }
 

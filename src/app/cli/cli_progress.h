@@ -74,6 +74,7 @@ private:
     std::function<std::uint64_t()> done_;
     std::chrono::steady_clock::time_point since_;
     std::streambuf* original_ = nullptr;
+    std::streambuf* raw_ = nullptr;  // under the printable filter: the line's own cursor controls
     std::unique_ptr<ErasingBuffer> buffer_;
     std::thread drawer_;
 };

@@ -61,7 +61,7 @@ TEST(CliHostileNames, ComeBackWholeThroughBothRunnersAndHarmNothingElse) {
     MySqlConnection c(ConnectionOptionsFor(server, source.name));
     c.Connect();
     const std::vector<std::string> tables = {"t\n" + breakout, "cr\r\n" + breakout, "'q'", "a/b", "a@002fb",
-                                             "back\\", "ord"};
+                                             "back\\", "ord", "esc\x1b[2J\x1b]0;owned\x07"};
     c.Execute("CREATE TABLE " + Q(tables[0]) + " (id INT PRIMARY KEY, `x\ny` VARCHAR(10))");
     c.Execute("INSERT INTO " + Q(tables[0]) + " VALUES (1, 'a\nb'), (2, 'c\r\nd')");
     c.Execute("CREATE TABLE " + Q(tables[1]) + " (id INT)");
@@ -77,6 +77,7 @@ TEST(CliHostileNames, ComeBackWholeThroughBothRunnersAndHarmNothingElse) {
     c.Execute("INSERT INTO `back\\` VALUES ('\\\\')");
     // Triggers: a line feed inside a string literal, their own SQL mode ("||" concatenates only
     // under PIPES_AS_CONCAT) and an order that differs from the order they were created in.
+    c.Execute("CREATE TABLE " + Q(tables[7]) + " (id INT)");
     c.Execute("CREATE TABLE ord (id INT PRIMARY KEY, s VARCHAR(40))");
     c.Execute("INSERT INTO ord VALUES (1, 'before')");
     c.Execute("SET SESSION sql_mode = 'PIPES_AS_CONCAT'");
@@ -107,6 +108,10 @@ TEST(CliHostileNames, ComeBackWholeThroughBothRunnersAndHarmNothingElse) {
     for (const std::string& f : order) arguments += " " + Shell(f);
     const CliRun restore = RunCli("restore " + ConnectionArgs(server, byRunner.name()) + arguments);
     ASSERT_EQ(restore.exitCode, 0) << restore.output;
+    // What the CLI printed about those names never steers a terminal: no carriage return, escape
+    // or bell byte reaches it.
+    for (const std::string* output : {&backup.output, &restore.output})
+        EXPECT_EQ(output->find_first_of("\r\x1b\x07"), std::string::npos) << *output;
     ScratchDatabase byClient(server, "h_client");
     TempDir plain;  // the client's script names go through a shell: plain copies
     for (std::size_t i = 0; i < order.size(); ++i) {
