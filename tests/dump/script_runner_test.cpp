@@ -283,6 +283,12 @@ TEST_F(ScriptRunner, RunsNothingOfEmptyFilesAndStopsAtAStrayControlCharacter) {
         EXPECT_STREQ(e.what(), "Parser: The unknown symbol $001F  '\x1f'");
     }
     EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t"), std::vector<std::string>{"1"});
+    // In our own format the rows before it are held to be joined: they are sent all the same.
+    EXPECT_THROW(RunFile(dump, InOurFormat("CREATE TABLE u (id INT PRIMARY KEY);\nINSERT INTO u VALUES (1),(2);\n"
+                                           "INSERT INTO u VALUES (3),(4);\nINSERT INTO u VALUES (5),(6);\n"
+                                           "INSERT INTO u VALUES (7),(8)\x1f;\n")),
+                 ScannerError);
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT GROUP_CONCAT(id ORDER BY id) FROM u"), "1,2,3,4,5,6");
     EXPECT_TRUE(reports.empty());
 
     EXPECT_THROW(dump.RestoreFromFile((dir.path() / "missing.sql").string()), std::system_error);
