@@ -283,6 +283,12 @@ TEST_F(ScriptRunner, RunsNothingOfEmptyFilesAndStopsAtAStrayControlCharacter) {
         EXPECT_STREQ(e.what(), "Parser: The unknown symbol $001F  '\x1f'");
     }
     EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t"), std::vector<std::string>{"1"});
+    // In our own format the rows before it are held to be joined: they are sent all the same.
+    EXPECT_THROW(RunFile(dump, InOurFormat("CREATE TABLE u (id INT PRIMARY KEY);\nINSERT INTO u VALUES (1),(2);\n"
+                                           "INSERT INTO u VALUES (3),(4);\nINSERT INTO u VALUES (5),(6);\n"
+                                           "INSERT INTO u VALUES (7),(8)\x1f;\n")),
+                 ScannerError);
+    EXPECT_EQ(QueryOne(db.connection(), "SELECT GROUP_CONCAT(id ORDER BY id) FROM u"), "1,2,3,4,5,6");
     EXPECT_TRUE(reports.empty());
 
     EXPECT_THROW(dump.RestoreFromFile((dir.path() / "missing.sql").string()), std::system_error);
@@ -543,17 +549,20 @@ TEST_F(ScriptRunner, OurFilesGoBinaryOnlyWhereTheBytesMeanTheSame) {
     ScratchDatabase source(server, "runner_wire_src");
     MySqlConnection& s = source.connection();
     std::map<std::string, std::string> files;
+    // A hostile name: the facts are read for the very table the rows go to.
+    const std::map<std::string, std::string> tables = {{"utf8mb4", "t_utf8mb4 '\xC3\xB8\\x\" --x"}, {"latin1", "t_latin1"}};
+    const auto quoted = [&](const std::string& characterSet) { return "`" + tables.at(characterSet) + "`"; };
     for (const std::string characterSet : {"utf8mb4", "latin1"}) {
-        const std::string table = "t_" + characterSet;
-        s.Execute("CREATE TABLE " + table + " (id INT PRIMARY KEY, namn VARCHAR(300), e ENUM('\xC3\xB8', 'b')) CHARSET=" +
+        const std::string table = tables.at(characterSet);
+        s.Execute("CREATE TABLE " + quoted(characterSet) + " (id INT PRIMARY KEY, namn VARCHAR(300), e ENUM('\xC3\xB8', 'b')) CHARSET=" +
                   characterSet);
-        s.Execute("INSERT INTO " + table + " SELECT seq, CONCAT('\xC3\xA6\xC3\xB8\xC3\xA5 ', seq, REPEAT('y', seq % 200)), "
+        s.Execute("INSERT INTO " + quoted(characterSet) + " SELECT seq, CONCAT('\xC3\xA6\xC3\xB8\xC3\xA5 ', seq, REPEAT('y', seq % 200)), "
                   "IF(seq % 2, '\xC3\xB8', 'b') FROM seq_1_to_4000");
         TMyDump writer;
         writer.Options.CompleteInsert = true;
         writer.SetConnection(&s);
         writer.TableNames.Add(table);
-        files[characterSet] = (dir.path() / (table + ".sql")).string();
+        files[characterSet] = (dir.path() / ("t_" + characterSet + ".sql")).string();
         writer.BackupToFile(files[characterSet]);
     }
     ScratchDatabase target(server, "runner_wire_dst");
@@ -581,7 +590,7 @@ TEST_F(ScriptRunner, OurFilesGoBinaryOnlyWhereTheBytesMeanTheSame) {
         }
         EXPECT_GE(joined, 1u);
         EXPECT_EQ(binaryInserts > 0, characterSet == "utf8mb4");
-        EXPECT_EQ(QueryOne(target.connection(), hex + "t_" + characterSet), QueryOne(s, hex + "t_" + characterSet));
+        EXPECT_EQ(QueryOne(target.connection(), hex + quoted(characterSet)), QueryOne(s, hex + quoted(characterSet)));
         EXPECT_EQ(QueryOne(target.connection(), "SELECT @@character_set_client"), QueryOne(s, "SELECT @@character_set_client"));
     }
 
@@ -602,7 +611,7 @@ TEST_F(ScriptRunner, OurFilesGoBinaryOnlyWhereTheBytesMeanTheSame) {
     for (const auto& x : recording.FromScript()) sent.push_back(x.sql);
     ASSERT_EQ(sent.size(), statements.size());
     for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], statements[i]) << i;
-    EXPECT_EQ(QueryOne(target.connection(), hex + "t_utf8mb4"), QueryOne(s, hex + "t_utf8mb4"));
+    EXPECT_EQ(QueryOne(target.connection(), hex + quoted("utf8mb4")), QueryOne(s, hex + quoted("utf8mb4")));
 }
 
 // A real-life fault for the binary character set: another session alters a table while its rows

@@ -105,9 +105,10 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
                 toTheEnd = !breakRequested_;
                 break;
             }
-        } catch (const ScannerError&) {
-            // The statements before the stray character stay executed, the held ones too.
-            FlushJoined();
+        } catch (...) {
+            // A stray character, a read error: the statements before it stay executed, the rows
+            // held for joining too.
+            if (!aborted_) FlushJoined();
             throw;
         }
         if (first) {

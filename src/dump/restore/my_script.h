@@ -28,12 +28,12 @@
 //   stay executed) and autocommit put back.
 // - A file in the dump writer's own format (its header first, no byte-order mark; SetOwnFormat for
 //   statements handed over one at a time) is sent faster without a byte of it changing, inside
-//   those groups. Consecutive rows INSERT statements of two rows or more into one table, written
-//   with the same front (table, column list), go as one statement of up to JoinBytes (never more
-//   than max_allowed_packet allows); and while the table's facts allow it (WireTableFacts: an
-//   engine with transactions, no triggers, only utf8mb4, utf8mb3, ascii or binary character
-//   columns, a session reading utf8mb4) they go under the binary client character set, which
-//   means the same bytes to such a table; the file's own setting is put back before any other
+//   those groups (WireTableFacts). Consecutive rows INSERT statements of two rows or more into one
+//   table whose engine has transactions and that has no triggers, written with the same front
+//   (table, column list), go as one statement of up to JoinBytes (never more than
+//   max_allowed_packet allows); while the table's character columns are all utf8mb4, utf8mb3,
+//   ascii or binary and the session reads utf8mb4, they go under the binary client character set,
+//   which means the same bytes to such a table; the file's own setting is put back before any other
 //   statement, at every COMMIT and before a statement for another table. Those facts are read
 //   afresh in each transaction once a statement into the table has succeeded in it, so a table
 //   altered by another session between transactions is seen. The first statement of a table in
@@ -42,8 +42,9 @@
 //   written, under the file's setting, so the report (the statement, the server's message) and
 //   the rows lost are those of a run without joining; one rolled back with its whole group
 //   replays the group as above, statement by statement.
-// - The script is streamed: memory is bounded by the largest statement plus one group. A statement
-//   longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
+// - The script is streamed: memory is bounded by the largest statement plus one group (and, for a
+//   file of the writer's format, one joined statement and one of its statements rebuilt). A
+//   statement longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
 //   not held whole but read through to its end and reported as a failed statement (its first
 //   line and its size), as the server would reject it.
 #pragma once

@@ -164,7 +164,14 @@ bool ParallelRestore::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrd
                     toTheEnd = false;
                     break;
                 }
-                if (!scanner.NextStatement(statement)) break;
+                bool more = false;
+                try {
+                    more = scanner.NextStatement(statement);
+                } catch (...) {
+                    script.EndGroup();  // the rows held for joining were read before the fault
+                    throw;
+                }
+                if (!more) break;
                 if (first) {
                     // Before any row goes to a worker: each takes the file's format with its first row.
                     first = false;

@@ -30,7 +30,8 @@
 // - Memory is bounded: a statement is copied once, from the scanner into the queue, and the
 //   queued and running statements hold at most 16 MiB of text together (one larger statement
 //   goes alone); the workers' transaction groups (which a replay after a deadlock needs) share
-//   one budget of 8 MiB (at least 1 MiB each).
+//   one budget of 8 MiB (at least 1 MiB each); each connection holds at most one joined statement
+//   (TMyScript::JoinBytes) beside its group.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,5 @@
 #include "dump/restore/wire_table_facts.h"
 
-#include "dump/writer/connection_queries.h"
 
 namespace dumpvakt {
 
@@ -14,11 +13,23 @@ bool PlainName(std::string_view name) {
     return true;
 }
 
+// A name as a constant the server reads the same under any SQL mode and character set: its bytes
+// in hexadecimal, read as utf8mb4 (the only client character set binary is used under).
+std::string NameConstant(std::string_view name) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string constant = "CONVERT(X'";
+    for (const char c : name) {
+        constant += kDigits[static_cast<unsigned char>(c) >> 4];
+        constant += kDigits[static_cast<unsigned char>(c) & 0x0F];
+    }
+    return constant + "' USING utf8mb4)";
+}
+
 }  // namespace
 
 WireTableFacts ReadWireTableFacts(DumpConnection& connection, const RowsInsertTarget& target) {
-    const std::string schema = target.database.empty() ? std::string("DATABASE()") : SqlStringFor(connection, target.database);
-    const std::string table = SqlStringFor(connection, target.table);
+    const std::string schema = target.database.empty() ? std::string("DATABASE()") : NameConstant(target.database);
+    const std::string table = NameConstant(target.table);
     auto row = connection.OpenQuery(
         "SELECT @@SESSION.character_set_client, @@SESSION.character_set_connection, @@SESSION.collation_connection, "
         "(SELECT COUNT(*) FROM information_schema.TABLES t JOIN information_schema.ENGINES e ON e.ENGINE = t.ENGINE "

@@ -30,8 +30,8 @@ struct WireTableFacts {
 // The statement that makes the session read statements as bytes.
 inline constexpr const char* kBinaryWireStatement = "SET character_set_client=binary, character_set_connection=binary";
 
-// One query. Names are passed as quoted strings (SqlStringFor), never spliced into the text as
-// they are. Errors are raised as the connection raises them.
+// One query. Names go into it as hexadecimal constants, never as text, so no name and no SQL mode
+// can change what it asks. Errors are raised as the connection raises them.
 WireTableFacts ReadWireTableFacts(DumpConnection& connection, const RowsInsertTarget& target);
 
 }  // namespace dumpvakt
