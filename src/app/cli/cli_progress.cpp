@@ -40,16 +40,11 @@ std::size_t TerminalWidth() {
 }  // namespace
 
 // std::cerr's buffer while the line is shown: whatever is written erases the live line first.
-class CliProgress::ErasingBuffer : public std::streambuf {
+class CliProgress::ErasingBuffer : public PieceBuffer {
 public:
     explicit ErasingBuffer(CliProgress& owner) : owner_(owner) {}
 
 protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         std::lock_guard<std::mutex> hold(owner_.lock_);
         owner_.Erase();

@@ -5,17 +5,18 @@
 
 namespace dumpvakt::cli {
 
-class PrintableOutput::Buffer : public std::streambuf {
+PieceBuffer::int_type PieceBuffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+}
+
+class PrintableOutput::Buffer : public PieceBuffer {
 public:
     explicit Buffer(std::streambuf* target) : target_(target) {}
     std::streambuf* target() const { return target_; }
 
 protected:
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char ch = traits_type::to_char_type(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         clean_.assign(s, static_cast<std::size_t>(n));
         for (char& c : clean_) {

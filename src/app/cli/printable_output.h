@@ -11,6 +11,13 @@
 
 namespace dumpvakt::cli {
 
+// A stream buffer without a buffer of its own that takes what is written in pieces (xsputn):
+// a single character goes there too.
+class PieceBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override;
+};
+
 class PrintableOutput {
 public:
     PrintableOutput();

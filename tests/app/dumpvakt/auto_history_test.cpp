@@ -71,12 +71,7 @@ protected:
         history_ = temp_.path() / "backup" / db.name() / "Historikk";
     }
 
-    int RunAuto() {
-        return RunShell("cd " + Quoted(temp_.folder() + "work") +
-                        " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" + Quoted(temp_.folder() + "appdata") +
-                        " HOME=" + Quoted(temp_.folder() + "work") + " QT_QPA_PLATFORM=offscreen timeout 300 " +
-                        Quoted(DUMPVAKT_PATH) + " auto > /dev/null 2> " + Quoted(temp_.folder() + "errors.txt"));
-    }
+    int RunAuto() { return testing::RunAutoIn(temp_.folder()); }
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
 
     // The generations in the history, oldest first.

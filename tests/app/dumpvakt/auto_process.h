@@ -1,5 +1,6 @@
 // What the process tests of "dumpvakt auto" share: the demo administrator's address, running a
-// shell command line with its arguments quoted for the shell, and loading the demo suite database.
+// shell command line with its arguments quoted for the shell, loading the demo suite database and
+// running the program's unattended run.
 #pragma once
 
 #include <sys/wait.h>
@@ -35,6 +36,16 @@ inline int LoadDemoSuite(const TestServer& server, const std::string& database, 
                     Quoted("SET @logon_user='" + user + "', @admin_email='" + kAdminEmail + "'") + " " +
                     Quoted(database) + " < " +
                     Quoted(std::string(source ? source : ".") + "/scripts/demo-suite-database.sql"));
+}
+
+// "dumpvakt auto" without a display, run in `folder` + "work" with the settings under `folder` +
+// "appdata" (`folder` ends in "/"), ended after 300 seconds (status 124 then); standard output
+// to `folder` + "output.txt", standard error to `folder` + "errors.txt". Its exit status.
+inline int RunAutoIn(const std::string& folder) {
+    return RunShell("cd " + Quoted(folder + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
+                    Quoted(folder + "appdata") + " HOME=" + Quoted(folder + "work") +
+                    " QT_QPA_PLATFORM=offscreen timeout 300 " + Quoted(DUMPVAKT_PATH) + " auto > " +
+                    Quoted(folder + "output.txt") + " 2> " + Quoted(folder + "errors.txt"));
 }
 
 }  // namespace dumpvakt::testing

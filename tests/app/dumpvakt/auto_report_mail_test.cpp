@@ -102,12 +102,7 @@ protected:
                             "\r\nSMTPAuthenticationType=0\r\n[Email]\r\nPersonalEmail=dumpvakt@fjordkontor-demo.no\r\n");
     }
 
-    int RunAuto() {
-        return RunShell("cd " + Quoted(temp_.folder() + "work") + " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" +
-                        Quoted(temp_.folder() + "appdata") + " HOME=" + Quoted(temp_.folder() + "work") +
-                        " QT_QPA_PLATFORM=offscreen timeout 300 " + Quoted(DUMPVAKT_PATH) + " auto > " +
-                        Quoted(temp_.folder() + "output.txt") + " 2>" + Quoted(temp_.folder() + "errors.txt"));
-    }
+    int RunAuto() { return testing::RunAutoIn(temp_.folder()); }
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
 
     TempDir temp_;

@@ -113,12 +113,7 @@ protected:
         history_ = database_ / "Historikk";
     }
 
-    int RunAuto() {
-        return RunShell("cd " + Quoted(temp_.folder() + "work") +
-                        " && env -u DISPLAY -u WAYLAND_DISPLAY APPDATA=" + Quoted(temp_.folder() + "appdata") +
-                        " HOME=" + Quoted(temp_.folder() + "work") + " QT_QPA_PLATFORM=offscreen timeout 300 " +
-                        Quoted(DUMPVAKT_PATH) + " auto > /dev/null 2> " + Quoted(temp_.folder() + "errors.txt"));
-    }
+    int RunAuto() { return testing::RunAutoIn(temp_.folder()); }
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
     // Today's run log of the database: the last night's lines (each run writes the day's file anew).
     std::string RunLog() const {
