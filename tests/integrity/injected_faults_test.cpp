@@ -1,6 +1,6 @@
 // One table's backup (its file, the manifest, the history) and one restore, run again and again
 // with one fault injected each time: the Nth statement refused by the server (the way a killed
-// query is), or the Nth file operation failing as a full disk, a file system remounted read-only
+// query is), the restore's connection killed before its Nth statement, or the Nth file operation failing as a full disk, a file system remounted read-only
 // or a failing disk makes it fail, for every N the run reaches. After each run: it did not end as
 // a success, the table's previous file is there unchanged or replaced by a whole new one, no
 // temporary file or folder is left, the connection's session settings are as before, and every
@@ -32,12 +32,15 @@ using namespace testing;
 namespace fs = std::filesystem;
 
 // Passes every call to the real connection, except statement number N (from 1), which is refused
-// before it reaches the server.
+// before it reaches the server, or before which the connection is killed (`kill`), as a server
+// that goes away kills it: the statement then meets the lost connection, and an open transaction
+// is rolled back.
 class FailingConnection final : public DumpConnection {
 public:
     explicit FailingConnection(MySqlConnection& real) : real_(real) {}
-    void FailStatement(unsigned long n) {
+    void FailStatement(unsigned long n, bool kill = false) {
         failAt_ = n;
+        kill_ = kill;
         statements_ = 0;
         failed_.clear();
     }
@@ -75,10 +78,16 @@ private:
     void Count(std::string_view sql) {
         if (++statements_ != failAt_) return;
         failed_ = std::string(sql.substr(0, 100));
-        throw DatabaseError("Query execution was interrupted", 1317);
+        if (!kill_) throw DatabaseError("Query execution was interrupted", 1317);
+        try {
+            real_.Execute("KILL CONNECTION CONNECTION_ID()");
+        } catch (const DatabaseError&) {
+            // the server ends the connection as it answers
+        }
     }
 
     MySqlConnection& real_;
+    bool kill_ = false;
     unsigned long failAt_ = 0;
     unsigned long statements_ = 0;
     std::string failed_;
@@ -251,6 +260,22 @@ TEST(InjectedFaults, EveryStatementAndFileOperationOfABackupAndARestoreFailsClea
     ASSERT_TRUE(RestoreOneFile(restoreConnection, file)) << "a restore without faults";
     ASSERT_EQ(TableState(target.connection()), TableState(c));
     const std::string settings = SessionSettings(target.connection());
+    // The connection killed before each statement in turn, as a server that goes away mid-run: the
+    // restore must never say it succeeded unless every row is there.
+    unsigned long kills = 0;
+    for (unsigned long n = 1;; ++n, ++kills) {
+        SCOPED_TRACE("restore connection killed before statement " + std::to_string(n));
+        restoreConnection.FailStatement(n, true);
+        const bool succeeded = RestoreOneFile(restoreConnection, file);
+        const std::string killed = restoreConnection.Failed();
+        restoreConnection.FailStatement(0);
+        target.connection().Connect();
+        if (killed.empty()) break;
+        SCOPED_TRACE("killed before: " + killed);
+        if (succeeded) EXPECT_EQ(TableState(target.connection()), TableState(c)) << "a success that is none";
+        ASSERT_LT(n, 2000u);
+    }
+    EXPECT_GT(kills, 10u) << "the restore's statements were reached";
     for (const bool statements : {true, false}) {
         for (unsigned long n = 1;; ++n) {
             SCOPED_TRACE((statements ? "restore statement " : "restore file operation ") + std::to_string(n));
