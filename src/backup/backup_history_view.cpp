@@ -3,6 +3,7 @@
 #include "backup/restore_run_report.h"
 #include "integrity/backup_history.h"
 #include "integrity/file_check.h"
+#include "integrity/file_size_text.h"
 #include "integrity/generation_name.h"
 
 #include <QDir>
@@ -59,7 +60,6 @@ HistoryRow RowOf(const QString& name, const QString& folder, const BackupManifes
     return row;
 }
 
-QString Decimal(double value) { return QString::number(value, 'f', 1).replace(u'.', u','); }
 
 }  // namespace
 
@@ -163,12 +163,9 @@ QString RunStatusText(int status) {
 }
 
 QString ByteSizeText(std::uint64_t bytes) {
-    constexpr double kKiB = 1024.0;
+    // As the run log writes sizes, with the decimal comma; only whole bytes get the word.
     if (bytes < 1024) return QString::number(bytes) + QStringLiteral(" byte");
-    const double value = double(bytes);
-    if (value < kKiB * kKiB) return Decimal(value / kKiB) + QStringLiteral(" KiB");
-    if (value < kKiB * kKiB * kKiB) return Decimal(value / (kKiB * kKiB)) + QStringLiteral(" MiB");
-    return Decimal(value / (kKiB * kKiB * kKiB)) + QStringLiteral(" GiB");
+    return QString::fromStdString(FileSizeText(bytes, ','));
 }
 
 QString ShrinkText(const HistoryRow& row) {

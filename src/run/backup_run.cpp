@@ -4,9 +4,6 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -18,6 +15,7 @@
 #include "dump/core/dump_stopped.h"
 #include "dump/core/name_quoting.h"
 #include "integrity/backup_history.h"
+#include "integrity/file_check.h"
 #include "integrity/generation_name.h"
 #include "run/backup_folder_lock.h"
 #include "dump/core/scope_exit.h"
@@ -46,12 +44,14 @@ std::string WithSlash(std::string folder) {
     return folder;
 }
 
-// The manifest in `folder`; nullopt when there is none that reads as one.
-std::optional<BackupManifest> ManifestIn(const std::filesystem::path& folder) {
-    std::ifstream file(folder / kManifestFileName, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return BackupManifest::Parse(text);
+// The manifest in `folder`; nullopt when there is none that reads as one (also one that is not a
+// regular file: it is never opened for reading, so a named pipe cannot hold the run).
+std::optional<BackupManifest> ManifestIn(const std::string& folder) {
+    try {
+        return ManifestOfFolder(folder);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 }  // namespace
 
@@ -363,21 +363,12 @@ namespace {
 // The newest generation of `database` in `history` named after the second of `key`, as its name;
 // empty when none is. Only folders that hold a manifest of the database count, as retention counts them.
 std::string NewerGeneration(const std::string& history, const std::string& database, const GenerationKey& key) {
-    std::string newest;
-    std::optional<GenerationKey> newestKey;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(history, error)) {
-        const std::string name = entry.path().filename();
-        const auto nameKey = ParseGenerationName(name);
-        // Runs of the same second ("-2", "-3") are not later runs.
-        if (!nameKey || nameKey->utcSeconds <= key.utcSeconds || (newestKey && !(*newestKey < *nameKey))) continue;
-        if (!entry.is_directory(error) || entry.is_symlink(error)) continue;
-        const auto manifest = ManifestIn(entry.path());
-        if (!manifest || manifest->database != database) continue;
-        newest = name;
-        newestKey = nameKey;
-    }
-    return newest;
+    std::vector<std::string> unread;
+    const std::vector<StoredGeneration> newestFirst = ListGenerations(history, database, unread);
+    if (newestFirst.empty()) return {};
+    const auto newest = ParseGenerationName(newestFirst.front().name);
+    // Runs of the same second ("-2", "-3") are not later runs.
+    return newest && newest->utcSeconds > key.utcSeconds ? newestFirst.front().name : std::string();
 }
 
 }  // namespace

@@ -276,10 +276,7 @@ bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
 
 bool TMyScript::FlushJoined() {
     if (joined_.Empty()) return true;
-    struct Clear {
-        JoinedInserts& joined;
-        ~Clear() { joined.Clear(); }
-    } clear{joined_};
+    ScopeExit clear([this] { joined_.Clear(); });
     if (facts_.binary && !binaryOn_) {
         try {
             connection_.Execute(kBinaryWireStatement);

@@ -2,8 +2,9 @@
 // carriage return) that loses 60 % of its rows and another dropped between the runs: the second
 // run warns of both in English on standard error, also with --quiet, with the name's control bytes
 // made harmless, removes no generation although one is to be kept, and ends with 0. A run of one
-// table calls the tables it left out nothing.
+// table calls the tables it left out nothing. A manifest that is a named pipe holds no run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -76,6 +77,25 @@ TEST(CliShrink, WarnsOfAShrunkAndADroppedTableWithTheNameMadeHarmlessAndKeepsEve
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(Generations(history).size(), 1u);
+}
+
+// Without history the earlier run is the manifest the folder holds; one that is a named pipe (left
+// by another program, or planted) is no earlier run and never holds the run waiting on it.
+TEST(CliShrink, AManifestThatIsANamedPipeIsNoEarlierRunAndHoldsNothing) {
+    DV_REQUIRE_TEST_SERVER(server);
+    ScratchDatabase db(server, "cli_shrink_fifo");
+    db.connection().Execute("CREATE TABLE kunde (id INT PRIMARY KEY)");
+    db.connection().Execute("INSERT INTO kunde VALUES (1)");
+    ScopedEnv password("DUMPVAKT_PASSWORD", server.password);
+    TempDir dir;
+    const fs::path folder = dir.path() / "firma";
+    fs::create_directories(folder);
+    ASSERT_EQ(::mkfifo((folder / "dumpvakt-manifest.tsv").c_str(), 0600), 0);
+    const CliRun run = RunWithCli("timeout 60 \"$CLI\" backup " + Connection(server, db.name()) + " --dir '" +
+                                  folder.string() + "' 2>&1");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(fs::is_regular_file(folder / "dumpvakt-manifest.tsv"));
+    EXPECT_TRUE(fs::exists(folder / "kunde.sql"));
 }
 
 }  // namespace
