@@ -1,5 +1,7 @@
 #include "dump/sql/my_parser.h"
 
+#include "dump/sql/quote_search.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -65,26 +67,6 @@ constexpr std::array<bool, 256> kWordContinue = MakeWordContinue();
 
 inline unsigned char U(char c) { return static_cast<unsigned char>(c); }
 
-// The first `quote` or backslash in [p, e), or e. Looks at eight bytes at a time: a string's
-// text is most of a dump file's bytes.
-inline const char* FindQuoteOrBackslash(const char* p, const char* e, char quote) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const std::uint64_t q = kOnes * static_cast<unsigned char>(quote);
-    const std::uint64_t bs = kOnes * static_cast<unsigned char>('\\');
-    while (std::endian::native == std::endian::little && e - p >= 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p, 8);
-        const std::uint64_t x = v ^ q;
-        const std::uint64_t y = v ^ bs;
-        // A zero byte in x or y marks a match; the lowest marked byte is exact (little-endian).
-        const std::uint64_t hit = ((x - kOnes) & ~x & kHighs) | ((y - kOnes) & ~y & kHighs);
-        if (hit) return p + (__builtin_ctzll(hit) >> 3);
-        p += 8;
-    }
-    while (p < e && *p != quote && *p != '\\') ++p;
-    return p;
-}
 inline bool IsBlank(unsigned char c) { return kClass[c] == kBlank; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 

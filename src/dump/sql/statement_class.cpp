@@ -1,7 +1,10 @@
 #include "dump/sql/statement_class.h"
 #include "dump/core/name_quoting.h"
+#include "dump/sql/quote_search.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace dumpvakt {
 
@@ -97,15 +100,24 @@ void SkipBlanks(std::string_view& s) { s = Front(s, false); }
 // character in a string, as the statement scanner reads it; a doubled quote ends one quote and
 // opens the next). False when the row is not plain: it holds a query ("(SELECT", "(WITH",
 // "(VALUES", "(TABLE"), a user variable, a comment, or it does not end.
+// The bytes TakeRow must look at; every other byte of a row is passed over in a tight loop.
+constexpr auto kRowSpecial = [] {
+    std::array<bool, 256> special{};
+    for (const unsigned char c : {'\'', '"', '`', '@', '#', '-', '/', '(', ')'}) special[c] = true;
+    return special;
+}();
+
 bool TakeRow(const char*& p, const char* const end) {
     int depth = 0;
     while (p != end) {
+        while (p != end && !kRowSpecial[static_cast<unsigned char>(*p)]) ++p;
+        if (p == end) break;
         const char c = *p++;
         switch (c) {
             case '\'':
             case '"':
                 for (;;) {
-                    while (p != end && *p != c && *p != '\\') ++p;
+                    p = FindQuoteOrBackslash(p, end, c);
                     if (p == end) return false;
                     if (*p == c) break;
                     if (end - p < 2) return false;
@@ -113,11 +125,12 @@ bool TakeRow(const char*& p, const char* const end) {
                 }
                 ++p;
                 break;
-            case '`':
-                while (p != end && *p != '`') ++p;
-                if (p == end) return false;
-                ++p;
+            case '`': {
+                const void* close = std::memchr(p, '`', static_cast<std::size_t>(end - p));
+                if (!close) return false;
+                p = static_cast<const char*>(close) + 1;
                 break;
+            }
             case '@':
             case '#':
                 return false;
@@ -127,9 +140,13 @@ bool TakeRow(const char*& p, const char* const end) {
                 break;
             case '(': {
                 ++depth;
+                // A value starts with a digit, a quote, N(ULL) or a sign far more often than with
+                // a letter that can open a query: only those are read as words.
                 std::string_view inside = Front(std::string_view(p, static_cast<std::size_t>(end - p)), false);
-                if (TakeWord(inside, "SELECT") || TakeWord(inside, "WITH") || TakeWord(inside, "VALUES") ||
-                    TakeWord(inside, "TABLE"))
+                const char first = inside.empty() ? '\0' : static_cast<char>(inside.front() & ~0x20);
+                if ((first == 'S' || first == 'W' || first == 'V' || first == 'T') &&
+                    (TakeWord(inside, "SELECT") || TakeWord(inside, "WITH") || TakeWord(inside, "VALUES") ||
+                     TakeWord(inside, "TABLE")))
                     return false;
                 break;
             }
