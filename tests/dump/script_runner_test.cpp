@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -22,6 +25,7 @@
 #include "dump/writer/my_dump.h"
 #include "dump/sql/my_parser.h"
 #include "dump/sql/script_ending.h"
+#include "failing_file_system.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -60,6 +64,13 @@ public:
         sent.push_back({std::string(sql), real_.UnicodeMode(), real_.Utf8Mode()});
         real_.Execute(sql);
     }
+    // A statement sent without waiting goes to the server the same way: the test sees the
+    // runner's real order of sending and waiting.
+    void StartExecute(std::string_view sql) override {
+        sent.push_back({std::string(sql), real_.UnicodeMode(), real_.Utf8Mode()});
+        real_.StartExecute(sql);
+    }
+    void FinishExecute() override { real_.FinishExecute(); }
     std::unique_ptr<ResultCursor> OpenQuery(std::string_view sql, bool forwardOnly) override {
         return real_.OpenQuery(sql, forwardOnly);
     }
@@ -390,7 +401,7 @@ TEST_F(ScriptRunner, InsertGroupsGiveTheSameTableAndLeaveTheSessionClean) {
     dump.SetConnection(&recording);
     dump.RestoreFromFile(file);
     EXPECT_EQ(Checksum(target.connection()), want);
-    EXPECT_GE(std::count_if(recording.sent.begin(), recording.sent.end(), [](const auto& x) { return x.sql == "COMMIT"; }), 2);
+    EXPECT_GE(std::count_if(recording.sent.begin(), recording.sent.end(), [](const auto& x) { return x.sql == "COMMIT"; }), 1);
     EXPECT_EQ(QueryOne(target.connection(), "SELECT @@autocommit"), "1");
     EXPECT_EQ(target.connection().InTransaction(), std::optional<bool>(false));
     MySqlConnection other(testing::ConnectionOptionsFor(server, target.name()));
@@ -463,16 +474,27 @@ public:
     DeadlockingConnection(DumpConnection& real, std::string victim, int times)
         : RecordingConnection(real), real_(real), victim_(std::move(victim)), times_(times) {}
     void Execute(std::string_view sql) override {
+        StartExecute(sql);
+        FinishExecute();
+    }
+    void StartExecute(std::string_view sql) override {
         if (sql == victim_ && times_ > 0) {
             --times_;
             sent.push_back({std::string(sql), real_.UnicodeMode(), real_.Utf8Mode()});
             real_.Execute("ROLLBACK");
-            throw DatabaseError("Deadlock found when trying to get lock; try restarting transaction", 1213);
+            deadlocked_ = true;
+            return;
         }
-        RecordingConnection::Execute(sql);
+        RecordingConnection::StartExecute(sql);
+    }
+    void FinishExecute() override {
+        if (std::exchange(deadlocked_, false))
+            throw DatabaseError("Deadlock found when trying to get lock; try restarting transaction", 1213);
+        RecordingConnection::FinishExecute();
     }
 
 private:
+    bool deadlocked_ = false;
     DumpConnection& real_;
     std::string victim_;
     int times_;
@@ -538,6 +560,142 @@ TEST_F(ScriptRunner, ADeadlockReplaysTheGroupOnce) {
     EXPECT_TRUE((binary + 2)->sql.starts_with("SET character_set_client=utf8mb4, collation_connection=")) << (binary + 2)->sql;
     EXPECT_EQ(QueryOne(db.connection(), "SELECT @@character_set_client"), "utf8mb4");
     EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+}
+
+// Our files' joined statements go to the server while the runner reads the next rows. A statement
+// rejected in one that is in flight is reported and loses its own rows only, exactly as when sent
+// alone; the rows held behind it go as written. A connection killed while one is in flight ends
+// the run with the server's error, never as a success.
+TEST_F(ScriptRunner, AJoinedStatementInFlightFailsAsItsOwnStatements) {
+    DV_REQUIRE_TEST_SERVER(server);
+    auto statement = [](int s) {
+        std::string sql = "INSERT INTO t VALUES ";
+        for (int i = 0; i < 10; ++i) {
+            // The 30th statement repeats one key of the 3rd.
+            const int id = s == 29 && i == 9 ? 21 : s * 10 + i + 1;
+            sql += (i ? ",(" : "(") + std::to_string(id) + ",'r\xC3\xA6" "d')";
+        }
+        return sql;
+    };
+    std::string body = "DROP TABLE IF EXISTS t;\nCREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(20)) CHARSET=utf8mb4;\n"
+                       "LOCK TABLES t WRITE;\n";
+    for (int s = 0; s < 60; ++s) body += statement(s) + ";\n";
+    body += "UNLOCK TABLES;\n";
+    const std::string script = InOurFormat(body);
+
+    {
+        ScratchDatabase db(server, "runner_in_flight");
+        RecordingConnection connection(db.connection());
+        std::vector<std::string> failed;
+        TMyScript runner(connection);
+        runner.JoinBytes = 1200;  // four or five statements in each joined one
+        runner.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
+            failed.push_back(sql + ": " + e.what());
+            action = eaContinue;
+        };
+        runner.ExecuteText(script);
+        ASSERT_EQ(failed.size(), 1u) << failed[0];
+        EXPECT_TRUE(failed[0].starts_with(statement(29) + ": Duplicate entry '21'")) << failed[0];
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t"), "590");
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t WHERE id BETWEEN 291 AND 299"), "0");
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t WHERE v = 'r\xC3\xA6" "d'"), "590");
+        // It failed inside a joined statement, then alone as written.
+        EXPECT_EQ(CountSent(connection.sent, statement(29)), 1u);
+        EXPECT_EQ(std::count_if(connection.sent.begin(), connection.sent.end(),
+                                [&](const auto& x) { return x.sql != statement(29) && x.sql.find(statement(29).substr(21)) != std::string::npos; }),
+                  1);
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT @@character_set_client"), "utf8mb4");
+        EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+    }
+    {
+        ScratchDatabase db(server, "runner_in_flight");
+        MySqlConnection killer(testing::ConnectionOptionsFor(server, db.name()));
+        killer.Connect();
+        const std::string id = QueryOne(db.connection(), "SELECT CONNECTION_ID()");
+        TMyScript runner(db.connection());
+        runner.JoinBytes = 1200;
+        bool killed = false;
+        runner.OnProgress = [&](int percent) {
+            if (percent >= 50 && !killed) {
+                killed = true;
+                killer.Execute("KILL CONNECTION " + id);
+            }
+        };
+        try {
+            runner.ExecuteText(script);
+            ADD_FAILURE() << "a run whose connection was killed ended as a success";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(IsConnectionLost(e.errorNumber())) << e.errorNumber() << " " << e.what();
+        }
+        EXPECT_TRUE(killed);
+        const int rows = std::stoi(QueryOne(killer, "SELECT COUNT(*) FROM t"));
+        EXPECT_LT(rows, 600);
+    }
+}
+
+// A group larger than what the runner keeps in memory: the rest of it waits in a temporary file,
+// so a deadlock late in a large transaction still replays the whole of it. Where no such file can
+// be written (a full disk, no temporary folder) the groups are committed at the memory bound
+// instead, and the deadlock replays only the last of them: nothing is lost either way, nothing is
+// reported, and no file is left behind.
+TEST_F(ScriptRunner, AGroupLargerThanItsMemoryWaitsOnDiskForAReplay) {
+    DV_REQUIRE_TEST_SERVER(server);
+    struct Case {
+        std::string name;
+        unsigned long failingCall;  // of the temporary file's operations: 1 its open, 2 its first write
+        bool noTemporaryFolder;
+        bool wholeGroupReplayed;
+    };
+    const std::vector<Case> cases = {
+        {"the file takes the rest", 0, false, true},
+        {"a full disk at the file's second write", 3, false, false},
+        {"a full disk at its first", 2, false, false},
+        {"no temporary folder", 0, true, false},
+    };
+    const std::string padding(180, 'p');
+    std::string script = "LOCK TABLES t WRITE;\n";
+    auto statement = [&](int i) {
+        return "INSERT INTO t VALUES (" + std::to_string(2 * i) + ",'" + padding + "'),(" + std::to_string(2 * i + 1) + ",'" +
+               padding + "')";
+    };
+    for (int i = 0; i < 150; ++i) script += statement(i) + ";\n";  // about 60 KB
+    script += "UNLOCK TABLES;\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(server, "runner_group_journal");
+        db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(200)) ENGINE=InnoDB");
+        const std::filesystem::path temporary = dir.path() / "tmp";
+        std::filesystem::create_directories(temporary);
+        const std::string folder = c.noTemporaryFolder ? (dir.path() / "gone").string() : temporary.string();
+        const char* before = std::getenv("TMPDIR");
+        const std::string saved = before ? before : "";
+        ::setenv("TMPDIR", folder.c_str(), 1);
+        testing::FailingFileSystem files;
+        files.FailCall(c.failingCall, ENOSPC);
+        DeadlockingConnection connection(db.connection(), statement(140), 1);
+        std::vector<std::string> failed;
+        {
+            FileSystemOverride override(files);
+            TMyScript runner(connection);
+            runner.GroupMemoryBytes = 4 << 10;
+            runner.InsertGroupBytes = 1 << 20;
+            runner.OnError = [&](const std::exception& e, const std::string& sql, TErrorAction& action) {
+                failed.push_back(sql + ": " + e.what());
+                action = eaContinue;
+            };
+            runner.ExecuteText(script);
+        }
+        if (before) ::setenv("TMPDIR", saved.c_str(), 1); else ::unsetenv("TMPDIR");
+
+        EXPECT_TRUE(failed.empty()) << failed.front();
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t"), "300");
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT COUNT(*) FROM t WHERE v = REPEAT('p', 180)"), "300");
+        EXPECT_EQ(CountSent(connection.sent, statement(0)), c.wholeGroupReplayed ? 2u : 1u);
+        EXPECT_EQ(CountSent(connection.sent, statement(139)), 2u);  // in the replayed group either way
+        EXPECT_EQ(CountSent(connection.sent, "COMMIT") > 2, !c.wholeGroupReplayed);
+        EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+        EXPECT_TRUE(std::filesystem::is_empty(temporary));
+    }
 }
 
 // Our own files go under the binary client character set only where every character column

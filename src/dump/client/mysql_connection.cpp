@@ -86,8 +86,18 @@ MYSQL* MySqlConnection::Handle() {
 }
 
 void MySqlConnection::Execute(std::string_view sql) {
+    StartExecute(sql);
+    FinishExecute();
+}
+
+void MySqlConnection::StartExecute(std::string_view sql) {
     MYSQL* mysql = Handle();
-    if (mysql_real_query(mysql, sql.data(), sql.size())) ThrowError(mysql);
+    if (mysql_send_query(mysql, sql.data(), static_cast<unsigned long>(sql.size()))) ThrowError(mysql);
+}
+
+void MySqlConnection::FinishExecute() {
+    MYSQL* mysql = Handle();
+    if (mysql_read_query_result(mysql)) ThrowError(mysql);
     // Read and drop every result the statement produced (a CALL may give several).
     for (;;) {
         MysqlResultHandle result(mysql_store_result(mysql));

@@ -82,6 +82,8 @@ public:
     bool IsConnected() const override { return mysql_ != nullptr; }
 
     void Execute(std::string_view sql) override;
+    void StartExecute(std::string_view sql) override;
+    void FinishExecute() override;
     std::unique_ptr<ResultCursor> OpenQuery(std::string_view sql, bool forwardOnly) override;
 
     std::string CurrentDatabase() const override;

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dumpvakt {
@@ -77,6 +79,20 @@ public:
 
     // Runs one statement and discards any rows it returns.
     virtual void Execute(std::string_view sql) = 0;
+    // Sends one statement without waiting for its outcome, so that the caller can prepare the next
+    // one while the server works; FinishExecute waits for the outcome and raises what Execute
+    // would have. Nothing else may be sent in between. By default the statement runs at once and
+    // FinishExecute gives its outcome.
+    virtual void StartExecute(std::string_view sql) {
+        try {
+            Execute(sql);
+        } catch (...) {
+            startedOutcome_ = std::current_exception();
+        }
+    }
+    virtual void FinishExecute() {
+        if (std::exception_ptr outcome = std::exchange(startedOutcome_, nullptr)) std::rethrow_exception(outcome);
+    }
     // Runs a query. Forward-only reads rows from the server one at a time (the connection is busy
     // until the cursor is at its end or destroyed); otherwise the whole result is fetched first.
     virtual std::unique_ptr<ResultCursor> OpenQuery(std::string_view sql, bool forwardOnly) = 0;
@@ -108,6 +124,9 @@ public:
     // connection cannot tell without asking the server.
     virtual std::optional<bool> InTransaction() const { return std::nullopt; }
     virtual unsigned long SessionId() const { return 0; }
+
+private:
+    std::exception_ptr startedOutcome_;  // of the statement StartExecute ran at once
 };
 
 }  // namespace dumpvakt

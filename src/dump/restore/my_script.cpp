@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "dump/core/general_error_report.h"
 #include "dump/restore/wire_table_facts.h"
@@ -244,10 +245,20 @@ std::size_t TMyScript::JoinLimit() {
 }
 
 bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
-    // A file that runs in a transaction of its own: its statements go as they are.
+    // A file that runs in a transaction of its own: its statements go as they are. (Nothing is in
+    // flight outside the runner's own transaction.)
     if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, false);
     const std::size_t limit = JoinLimit();
-    if (!joined_.Empty() && (tableFront_ != parts.front || !joined_.Fits(parts, limit)) && !FlushJoined()) return false;
+    // The common case touches no connection: the rows join those held, or, when those are full,
+    // those go to the server and the rows start the next joined statement while it works.
+    auto joins = [&] { return tableFront_ == parts.front && facts_.join && joined_.Fits(parts, limit); };
+    if (!joins() && !joined_.Empty() && tableFront_ == parts.front && facts_.join && !SendJoined(false)) return false;
+    if (joins()) {
+        joined_.Add(parts);
+        return true;
+    }
+    // Anything else is sent after the outcome of everything before it.
+    if (!FlushJoined()) return false;
     // Held rows are always of the table whose facts are known in the open transaction; a flush
     // that committed the group forgot them.
     if (tableFront_ != parts.front) {
@@ -274,9 +285,11 @@ bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
     return true;
 }
 
-bool TMyScript::FlushJoined() {
+bool TMyScript::FlushJoined() { return SendJoined(true); }
+
+bool TMyScript::SendJoined(bool wait) {
+    if (!FinishInFlight()) return false;
     if (joined_.Empty()) return true;
-    ScopeExit clear([this] { joined_.Clear(); });
     if (facts_.binary && !binaryOn_) {
         try {
             connection_.Execute(kBinaryWireStatement);
@@ -285,10 +298,38 @@ bool TMyScript::FlushJoined() {
             if (IsConnectionLost(e.errorNumber())) throw;
         }
     }
-    const std::exception_ptr failure = TryExecute(joined_.Text(), false);
+    std::swap(joined_, inFlight_);
+    joined_.Clear();
+    inFlightOpen_ = true;
+    try {
+        StatementModes modes(connection_, false);
+        connection_.StartExecute(inFlight_.Text());
+    } catch (const std::exception&) {
+        inFlightFailure_ = std::current_exception();
+    }
+    // A statement after which the group is to be committed is waited for, so that no rows are held
+    // across the COMMIT (the table's facts hold only inside one transaction).
+    if (wait || journal_.Full(InsertGroupBytes - std::min<std::size_t>(InsertGroupBytes, inFlight_.Text().size())))
+        return FinishInFlight();
+    return true;
+}
+
+bool TMyScript::FinishInFlight() {
+    if (!inFlightOpen_) return true;
+    inFlightOpen_ = false;
+    ScopeExit clear([this] { inFlight_.Clear(); });
+    std::exception_ptr failure = std::exchange(inFlightFailure_, nullptr);
     if (!failure) {
-        for (std::size_t i = 0; i < joined_.Count(); ++i) KeepInGroup(joined_.Original(i));
-        return groupText_.size() < InsertGroupBytes || CommitGroup();
+        try {
+            connection_.FinishExecute();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+    }
+    if (!failure) {
+        for (std::size_t i = 0; i < inFlight_.Count(); ++i) journal_.Add(inFlight_.Original(i));
+        // With rows held for the next statement the COMMIT waits for it (SendJoined then waits).
+        return !journal_.Full(InsertGroupBytes) || !joined_.Empty() || CommitGroup();
     }
     bool lost = false;
     bool whole = false;
@@ -301,16 +342,29 @@ bool TMyScript::FlushJoined() {
     }
     if (lost) std::rethrow_exception(failure);
     if (whole) {
-        // The group went with it: run the group again, these statements last, each as written.
+        // The group went with it: run the group again, these statements last, each as written;
+        // the rows held after them follow as written too.
         ForgetTable();
-        for (std::size_t i = 0; i < joined_.Count(); ++i) KeepInGroup(joined_.Original(i));
-        return ReplayGroup(false);
+        for (std::size_t i = 0; i < inFlight_.Count(); ++i) journal_.Add(inFlight_.Original(i));
+        return ReplayGroup(false) && RunHeldAsWritten();
     }
     // The server took the joined statement back whole: its statements go one by one, as written
     // and under the file's own settings, so the one it rejects is reported as it would have been.
     LeaveBinary();
-    for (std::size_t i = 0; i < joined_.Count(); ++i)
-        if (!RunGrouped(joined_.Original(i), false)) return false;
+    for (std::size_t i = 0; i < inFlight_.Count(); ++i)
+        if (!RunGrouped(inFlight_.Original(i), false)) return false;
+    return RunHeldAsWritten();
+}
+
+// Rows held to be joined after a statement that failed: the transaction they were joined for may
+// be gone, so they go as written, one by one.
+bool TMyScript::RunHeldAsWritten() {
+    if (joined_.Empty()) return true;
+    JoinedInserts held = std::move(joined_);
+    joined_.Clear();
+    ForgetTable();
+    for (std::size_t i = 0; i < held.Count(); ++i)
+        if (!RunGrouped(held.Original(i), false)) return false;
     return true;
 }
 
@@ -339,7 +393,7 @@ bool TMyScript::RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* ke
     if (sql.size() >= InsertGroupBytes) {
         // A statement as large as a whole group is not copied into it: it is a group of its own,
         // run again from the caller's text when the server rolls it back whole.
-        if (!groupText_.empty() && !CommitGroup()) return false;
+        if (!journal_.Empty() && !CommitGroup()) return false;
         std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
         for (int attempt = 0; failure && attempt < 2; ++attempt) {
             bool whole = false;
@@ -357,8 +411,8 @@ bool TMyScript::RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* ke
     }
     const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
     if (!failure) {
-        KeepInGroup(sql);
-        if (groupText_.size() < InsertGroupBytes) {
+        journal_.Add(sql);
+        if (!journal_.Full(InsertGroupBytes)) {
             if (kept) *kept = true;
             return true;
         }
@@ -369,7 +423,7 @@ bool TMyScript::RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* ke
     } catch (const DatabaseError& e) {
         if (!IsConnectionLost(e.errorNumber()) && RolledBackWhole(e)) {
             // The group went with the statement: run it again, this statement last.
-            KeepInGroup(sql);
+            journal_.Add(sql);
             return ReplayGroup(hadByteOrderMark);
         }
     } catch (const std::exception&) {
@@ -391,19 +445,11 @@ bool TMyScript::TryOpenGroup() {
         return false;
     }
     grouping_ = true;
-    groupText_.clear();
-    groupEnds_.clear();
+    // The group's statements beyond what memory keeps go to a temporary file, which must have room
+    // for the group and for its replay beside it.
+    journal_.Clear();
+    journal_.SetLimits(std::min(GroupMemoryBytes, InsertGroupBytes), 2 * static_cast<std::uint64_t>(InsertGroupBytes));
     return true;
-}
-
-void TMyScript::KeepInGroup(std::string_view sql) {
-    // The group is committed once it holds InsertGroupBytes, so it never needs more room than that
-    // plus one statement: grow to that at most, not to twice what it held.
-    const std::size_t need = groupText_.size() + sql.size();
-    if (need > groupText_.capacity())
-        groupText_.reserve(std::max(need, std::min(2 * groupText_.capacity(), InsertGroupBytes + sql.size())));
-    groupText_.append(sql);
-    groupEnds_.push_back(groupText_.size());
 }
 
 // Commits what the group holds so far; the group stays open. False when the run is to end
@@ -411,8 +457,7 @@ void TMyScript::KeepInGroup(std::string_view sql) {
 bool TMyScript::CommitGroup() {
     // The table's facts hold while this transaction holds the table, no longer.
     ForgetTable();
-    groupText_.clear();
-    groupEnds_.clear();
+    journal_.Clear();
     try {
         connection_.Execute("COMMIT");
     } catch (const DatabaseError& e) {
@@ -427,6 +472,16 @@ bool TMyScript::CommitGroup() {
 // transaction left open.
 void TMyScript::CloseGroup() {
     joined_.Clear();
+    if (inFlightOpen_) {
+        // Only when the run is already ending with an error: the statement's outcome is not
+        // reported (its rows may or may not be in), the connection is freed for what follows.
+        inFlightOpen_ = false;
+        inFlight_.Clear();
+        try {
+            if (!std::exchange(inFlightFailure_, nullptr)) connection_.FinishExecute();
+        } catch (const std::exception&) {
+        }
+    }
     try {
         ForgetTable();
     } catch (const std::exception&) {
@@ -435,8 +490,7 @@ void TMyScript::CloseGroup() {
     }
     if (!grouping_) return;
     grouping_ = false;
-    groupText_.clear();
-    groupEnds_.clear();
+    journal_.Clear();
     for (const char* sql : {"COMMIT", "SET autocommit=1"}) {
         try {
             connection_.Execute(sql);
@@ -469,17 +523,13 @@ bool TMyScript::RolledBackWhole(const DatabaseError& e) {
 // the group's statements run each on its own.
 bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
     ForgetTable();
-    std::string text = std::move(groupText_);
-    std::vector<std::size_t> ends = std::move(groupEnds_);
-    groupText_.clear();
-    groupEnds_.clear();
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < ends.size(); ++i) {
-        const std::string_view sql = std::string_view(text).substr(start, ends[i] - start);
-        start = ends[i];
+    const GroupJournal previous = journal_.Take();
+    GroupJournal::Reader statements(previous);
+    std::string_view sql;
+    while (statements.Next(sql)) {
         const std::exception_ptr failure = TryExecute(sql, hadByteOrderMark);
         if (!failure) {
-            KeepInGroup(sql);
+            journal_.Add(sql);
             continue;
         }
         bool wholeAgain = false;
@@ -494,24 +544,20 @@ bool TMyScript::ReplayGroup(bool hadByteOrderMark) {
             continue;
         }
         // Rolled back twice: what the group held, and the rest of it, one statement at a time.
-        KeepInGroup(sql);
-        for (std::size_t j = i + 1; j < ends.size(); ++j) KeepInGroup(std::string_view(text).substr(ends[j - 1], ends[j] - ends[j - 1]));
+        journal_.Add(sql);
+        while (statements.Next(sql)) journal_.Add(sql);
         return RunGroupSingly(hadByteOrderMark);
     }
-    return groupText_.size() < InsertGroupBytes || CommitGroup();
+    return !journal_.Full(InsertGroupBytes) || CommitGroup();
 }
 
 // The group's statements each committed on its own, errors reported as for any statement.
 bool TMyScript::RunGroupSingly(bool hadByteOrderMark) {
     ForgetTable();
-    const std::string text = std::move(groupText_);
-    const std::vector<std::size_t> ends = std::move(groupEnds_);
-    groupText_.clear();
-    groupEnds_.clear();
-    std::size_t start = 0;
-    for (const std::size_t end : ends) {
-        const std::string_view sql = std::string_view(text).substr(start, end - start);
-        start = end;
+    const GroupJournal group = journal_.Take();
+    GroupJournal::Reader statements(group);
+    std::string_view sql;
+    while (statements.Next(sql)) {
         if (!ExecuteStatement(sql, hadByteOrderMark)) return false;
         connection_.Execute("COMMIT");
     }

@@ -42,8 +42,10 @@
 //   written, under the file's setting, so the report (the statement, the server's message) and
 //   the rows lost are those of a run without joining; one rolled back with its whole group
 //   replays the group as above, statement by statement.
-// - The script is streamed: memory is bounded by the largest statement plus one group (and, for a
-//   file of the writer's format, one joined statement and one of its statements rebuilt). A
+// - The script is streamed: memory is bounded by the largest statement plus GroupMemoryBytes of
+//   the open group (the rest of it is kept in a temporary file for a replay; where no such file
+//   can be written, the group is committed at GroupMemoryBytes instead) and, for a file of the
+//   writer's format, one joined statement and one of its statements rebuilt. A
 //   statement longer than the server's max_allowed_packet (read when the run starts) can never succeed: it is
 //   not held whole but read through to its end and reported as a failed statement (its first
 //   line and its size), as the server would reject it.
@@ -59,6 +61,7 @@
 #include <vector>
 
 #include "dump/core/dump_connection.h"
+#include "dump/restore/group_journal.h"
 #include "dump/restore/joined_inserts.h"
 #include "dump/restore/wire_table_facts.h"
 #include "dump/writer/my_dump.h"
@@ -69,7 +72,8 @@ namespace dumpvakt {
 
 class TMyScript {
 public:
-    static constexpr std::size_t kInsertGroupBytes = 4 << 20;
+    static constexpr std::size_t kInsertGroupBytes = std::size_t{256} << 20;
+    static constexpr std::size_t kGroupMemoryBytes = 4 << 20;
     static constexpr std::size_t kJoinBytes = 1 << 20;
 
     // E, the failing statement with blanks removed at both ends, and the action to take.
@@ -81,9 +85,10 @@ public:
     TMyScript& operator=(const TMyScript&) = delete;
 
     std::string Delimiter = ";";
-    // Statement text after which the runner commits its group of INSERT statements (the group is
-    // also what a replay after a deadlock keeps in memory).
+    // Statement text after which the runner commits its group of INSERT statements, and how much
+    // of it a replay after a deadlock keeps in memory (the rest in a temporary file).
     std::size_t InsertGroupBytes = kInsertGroupBytes;
+    std::size_t GroupMemoryBytes = kGroupMemoryBytes;
     // The largest statement the runner makes by joining rows INSERT statements of its own format.
     std::size_t JoinBytes = kJoinBytes;
     ErrorHandler OnError;
@@ -137,19 +142,23 @@ private:
     bool RolledBackWhole(const DatabaseError& e);
     bool ReplayGroup(bool hadByteOrderMark);
     bool RunGroupSingly(bool hadByteOrderMark);
-    void KeepInGroup(std::string_view sql);
 
     // Joining and the binary character set, for files of the writer's own format.
     bool JoinOrRun(std::string_view sql, const RowsInsertParts& parts);
+    // Sends the held rows and waits for their outcome (and for what was in flight before them).
     bool FlushJoined();
+    // Sends the held rows without waiting, unless `wait` or the group is due to be committed.
+    bool SendJoined(bool wait);
+    // Waits for the joined statement in flight and deals with its outcome.
+    bool FinishInFlight();
+    bool RunHeldAsWritten();
     std::size_t JoinLimit();
     void ForgetTable();
     void LeaveBinary();
 
     DumpConnection& connection_;
     bool grouping_ = false;                   // the runner has set autocommit=0
-    std::string groupText_;                   // the group's statements, one after the other
-    std::vector<std::size_t> groupEnds_;      // where each of them ends in groupText_
+    GroupJournal journal_;                    // the open group's statements, for a replay
     std::optional<bool> rollbackOnTimeout_;   // the server's innodb_rollback_on_timeout, once read
     std::optional<std::uint64_t> maxStatementBytes_;
     std::mutex scannerLock_;                  // held while a statement is assembled
@@ -159,6 +168,9 @@ private:
 
     bool ownFormat_ = false;
     JoinedInserts joined_;                    // rows INSERT statements held to go as one
+    JoinedInserts inFlight_;                  // the joined statement the server is working on
+    bool inFlightOpen_ = false;
+    std::exception_ptr inFlightFailure_;      // its sending failed
     std::string tableFront_;                  // front of the table the facts are for (empty: none)
     WireTableFacts facts_;                    // read in the open transaction
     bool binaryOn_ = false;                   // the session reads statements as bytes

@@ -127,9 +127,9 @@ private:
     std::size_t inFlightBytes_ = 0;
     std::atomic<std::uint64_t> spread_{0};
     static constexpr std::size_t kInFlightBudget = 16u << 20;
-    static constexpr std::size_t kGroupBudget = 2 * TMyScript::kInsertGroupBytes;
+    static constexpr std::size_t kGroupBudget = 2 * TMyScript::kGroupMemoryBytes;
     static constexpr std::size_t kMinGroupBytes = 1 << 20;
-    std::size_t groupBytes_ = TMyScript::kInsertGroupBytes;  // each worker's group
+    std::size_t groupBytes_ = TMyScript::kGroupMemoryBytes;  // each worker's group
     std::vector<std::string> sessionStatements_;  // the current file's replayed settings, in order
     bool hadByteOrderMark_ = false;
     bool ownFormat_ = false;       // the file is in the dump writer's own format (TMyScript::SetOwnFormat)
