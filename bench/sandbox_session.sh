@@ -25,3 +25,16 @@ printf '[client]\nhost=%s\nport=%s\nuser=%s\npassword=%s\n' \
   "$DUMPVAKT_DB_HOST" "$DUMPVAKT_DB_PORT" "$DUMPVAKT_DB_USER" "$DUMPVAKT_DB_PASSWORD" >"$cnf"
 chmod 600 "$cnf"
 sql() { mariadb --defaults-file="$cnf" --batch --skip-column-names "$@"; }
+# Lets the server write out its dirty pages before a timed run (at most 90 s), so that no run pays
+# for the writes the run before it left behind.
+settle() {
+  local i dirty pct
+  pct=$(sql -e "SELECT @@GLOBAL.innodb_max_dirty_pages_pct")
+  sql -e "SET GLOBAL innodb_max_dirty_pages_pct = 0"
+  for ((i = 0; i < 90; i++)); do
+    dirty=$(sql -e "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_pages_dirty'" | cut -f2)
+    [ "$dirty" -lt 200 ] && break
+    sleep 1
+  done
+  sql -e "SET GLOBAL innodb_max_dirty_pages_pct = $pct"
+}

@@ -3,8 +3,8 @@
 # `--jobs 2` on the files `dumpvakt-cli backup` writes, against the peer `myloader -t 1` and
 # `-t 2` on the files `mydumper -t 2` writes, all of the database bench_parallel (one 2,000,000-row
 # table and ten small ones, bench/parallel/fixture.sh). Every run goes into a freshly created
-# database; wall time and peak RSS by /usr/bin/time around every
-# run. Before timing, each of ours is run once and every table checked by CHECKSUM TABLE. The
+# database, on a server that has written out the dirty pages the run before left (settle); wall
+# time and peak RSS by /usr/bin/time around every run. Before timing, each of ours is run once and every table checked by CHECKSUM TABLE. The
 # programs take turns round by round (a loop rather than hyperfine, which runs all runs of one
 # program before the next): the machine's other work then weighs on all of them alike.
 #
@@ -63,6 +63,7 @@ commands=("$(ours 1)" "$(ours 2)" "$(peer 1)" "$(peer 2)")
 for ((round = 1; round <= runs; round++)); do
   for i in 0 1 2 3; do
     eval "$recreate"
+    settle
     /usr/bin/time -f '%e %M' -a -o "$work/time-$i" sh -c "${commands[$i]} >/dev/null 2>&1"
     echo "round $round: ${names[$i]}: $(tail -1 "$work/time-$i" | cut -d' ' -f1) s" >&2
   done

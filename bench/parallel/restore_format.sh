@@ -56,14 +56,6 @@ echo "statements: ours $(LC_ALL=C grep -ac '^INSERT INTO ' "$work/ours/big.sql")
   "$(LC_ALL=C grep -ac '^INSERT INTO ' "$work/peer/bench_parallel.big.sql")" >&2
 
 target=dv_bench_restore_format
-settle() {
-  local i dirty
-  for ((i = 0; i < 60; i++)); do
-    dirty=$(sql -e "SHOW GLOBAL STATUS LIKE 'Innodb_buffer_pool_pages_dirty'" | cut -f2)
-    [ "$dirty" -lt 200 ] && break
-    sleep 1
-  done
-}
 run() {  # run NAME COMMAND...: appends the wall time to $work/NAME.times
   local name=$1 start end; shift
   sql -e "DROP DATABASE IF EXISTS $target; CREATE DATABASE $target"
