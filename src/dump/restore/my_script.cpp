@@ -288,8 +288,34 @@ bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
 bool TMyScript::FlushJoined() { return SendJoined(true); }
 
 bool TMyScript::SendJoined(bool wait) {
-    if (!FinishInFlight()) return false;
-    if (joined_.Empty()) return true;
+    // The statement in flight first: on success its rows are kept for a replay once the next one
+    // is on its way, so the server is not left waiting while the runner copies them.
+    bool settled = false;
+    if (inFlightOpen_) {
+        const std::exception_ptr failure = AwaitInFlight();
+        if (failure) return InFlightFailed(failure);
+        std::swap(inFlight_, settled_);
+        settled = true;
+    }
+    if (!joined_.Empty()) StartJoined();
+    if (settled) {
+        for (std::size_t i = 0; i < settled_.Count(); ++i) journal_.Add(settled_.Original(i));
+        settled_.Clear();
+    }
+    // A statement after which the group is to be committed is waited for, so that no rows are held
+    // across the COMMIT (the table's facts hold only inside one transaction).
+    const std::size_t sending = inFlightOpen_ ? inFlight_.Text().size() : 0;
+    const bool due = journal_.Full(InsertGroupBytes - std::min(InsertGroupBytes, sending));
+    if (!inFlightOpen_) return !due || CommitGroup();
+    if (!wait && !due) return true;
+    const std::exception_ptr failure = AwaitInFlight();
+    if (failure) return InFlightFailed(failure);
+    for (std::size_t i = 0; i < inFlight_.Count(); ++i) journal_.Add(inFlight_.Original(i));
+    inFlight_.Clear();
+    return !journal_.Full(InsertGroupBytes) || CommitGroup();
+}
+
+void TMyScript::StartJoined() {
     if (facts_.binary && !binaryOn_) {
         try {
             connection_.Execute(kBinaryWireStatement);
@@ -307,17 +333,10 @@ bool TMyScript::SendJoined(bool wait) {
     } catch (const std::exception&) {
         inFlightFailure_ = std::current_exception();
     }
-    // A statement after which the group is to be committed is waited for, so that no rows are held
-    // across the COMMIT (the table's facts hold only inside one transaction).
-    if (wait || journal_.Full(InsertGroupBytes - std::min<std::size_t>(InsertGroupBytes, inFlight_.Text().size())))
-        return FinishInFlight();
-    return true;
 }
 
-bool TMyScript::FinishInFlight() {
-    if (!inFlightOpen_) return true;
+std::exception_ptr TMyScript::AwaitInFlight() {
     inFlightOpen_ = false;
-    ScopeExit clear([this] { inFlight_.Clear(); });
     std::exception_ptr failure = std::exchange(inFlightFailure_, nullptr);
     if (!failure) {
         try {
@@ -326,11 +345,11 @@ bool TMyScript::FinishInFlight() {
             failure = std::current_exception();
         }
     }
-    if (!failure) {
-        for (std::size_t i = 0; i < inFlight_.Count(); ++i) journal_.Add(inFlight_.Original(i));
-        // With rows held for the next statement the COMMIT waits for it (SendJoined then waits).
-        return !journal_.Full(InsertGroupBytes) || !joined_.Empty() || CommitGroup();
-    }
+    return failure;
+}
+
+bool TMyScript::InFlightFailed(const std::exception_ptr& failure) {
+    ScopeExit clear([this] { inFlight_.Clear(); });
     bool lost = false;
     bool whole = false;
     try {
@@ -477,6 +496,7 @@ void TMyScript::CloseGroup() {
         // reported (its rows may or may not be in), the connection is freed for what follows.
         inFlightOpen_ = false;
         inFlight_.Clear();
+        settled_.Clear();
         try {
             if (!std::exchange(inFlightFailure_, nullptr)) connection_.FinishExecute();
         } catch (const std::exception&) {

@@ -147,10 +147,12 @@ private:
     bool JoinOrRun(std::string_view sql, const RowsInsertParts& parts);
     // Sends the held rows and waits for their outcome (and for what was in flight before them).
     bool FlushJoined();
-    // Sends the held rows without waiting, unless `wait` or the group is due to be committed.
+    // Waits for the joined statement in flight, then sends the held rows without waiting for
+    // them, unless `wait` or the group is due to be committed.
     bool SendJoined(bool wait);
-    // Waits for the joined statement in flight and deals with its outcome.
-    bool FinishInFlight();
+    void StartJoined();
+    std::exception_ptr AwaitInFlight();
+    bool InFlightFailed(const std::exception_ptr& failure);
     bool RunHeldAsWritten();
     std::size_t JoinLimit();
     void ForgetTable();
@@ -169,6 +171,7 @@ private:
     bool ownFormat_ = false;
     JoinedInserts joined_;                    // rows INSERT statements held to go as one
     JoinedInserts inFlight_;                  // the joined statement the server is working on
+    JoinedInserts settled_;                   // the one before it, kept once the next is sent
     bool inFlightOpen_ = false;
     std::exception_ptr inFlightFailure_;      // its sending failed
     std::string tableFront_;                  // front of the table the facts are for (empty: none)
