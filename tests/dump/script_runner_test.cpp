@@ -26,6 +26,7 @@
 #include "dump/sql/my_parser.h"
 #include "dump/sql/script_ending.h"
 #include "failing_file_system.h"
+#include "small_disk.h"
 #include "temp_dir.h"
 #include "test_server.h"
 
@@ -644,13 +645,15 @@ TEST_F(ScriptRunner, AGroupLargerThanItsMemoryWaitsOnDiskForAReplay) {
         std::string name;
         unsigned long failingCall;  // of the temporary file's operations: 1 its open, 2 its first write
         bool noTemporaryFolder;
+        bool smallDisk;  // less free room than two groups
         bool wholeGroupReplayed;
     };
     const std::vector<Case> cases = {
-        {"the file takes the rest", 0, false, true},
-        {"a full disk at the file's second write", 3, false, false},
-        {"a full disk at its first", 2, false, false},
-        {"no temporary folder", 0, true, false},
+        {"the file takes the rest", 0, false, false, true},
+        {"a full disk at the file's second write", 3, false, false, false},
+        {"a full disk at its first", 2, false, false, false},
+        {"no temporary folder", 0, true, false, false},
+        {"a disk too small for the group", 0, false, true, false},
     };
     const std::string padding(180, 'p');
     std::string script = "LOCK TABLES t WRITE;\n";
@@ -666,7 +669,17 @@ TEST_F(ScriptRunner, AGroupLargerThanItsMemoryWaitsOnDiskForAReplay) {
         db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY, v VARCHAR(200)) ENGINE=InnoDB");
         const std::filesystem::path temporary = dir.path() / "tmp";
         std::filesystem::create_directories(temporary);
-        const std::string folder = c.noTemporaryFolder ? (dir.path() / "gone").string() : temporary.string();
+        std::optional<testing::SmallDisk> small;
+        if (c.smallDisk) {
+            small.emplace(dir.path() / "small", "1m");
+            if (!small->mounted()) {
+                std::printf("skipped \"%s\": mounting a tmpfs needs root\n", c.name.c_str());
+                continue;
+            }
+        }
+        const std::string folder = c.noTemporaryFolder ? (dir.path() / "gone").string()
+                                   : c.smallDisk       ? (dir.path() / "small").string()
+                                                       : temporary.string();
         const char* before = std::getenv("TMPDIR");
         const std::string saved = before ? before : "";
         ::setenv("TMPDIR", folder.c_str(), 1);

@@ -41,7 +41,10 @@
 //   nothing behind (the engine takes it back whole): its statements are sent again one by one as
 //   written, under the file's setting, so the report (the statement, the server's message) and
 //   the rows lost are those of a run without joining; one rolled back with its whole group
-//   replays the group as above, statement by statement.
+//   replays the group as above, statement by statement. A joined statement is sent without
+//   waiting for its answer (StartExecute), so the next rows are read and joined while the server
+//   works; its answer is read before anything else is sent, and rows joined behind a statement
+//   that failed go as written.
 // - The script is streamed: memory is bounded by the largest statement plus GroupMemoryBytes of
 //   the open group (the rest of it is kept in a temporary file for a replay; where no such file
 //   can be written, the group is committed at GroupMemoryBytes instead) and, for a file of the
