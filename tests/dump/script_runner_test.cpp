@@ -472,8 +472,10 @@ TEST_F(ScriptRunner, ARefusedStatementInAGroupLosesOnlyItsOwnRows) {
 // the server's error raised for the statement.
 class DeadlockingConnection : public RecordingConnection {
 public:
-    DeadlockingConnection(DumpConnection& real, std::string victim, int times)
-        : RecordingConnection(real), real_(real), victim_(std::move(victim)), times_(times) {}
+    DeadlockingConnection(DumpConnection& real, std::string victim, int times, unsigned error = 1213,
+                          std::string message = "Deadlock found when trying to get lock; try restarting transaction")
+        : RecordingConnection(real), real_(real), victim_(std::move(victim)), times_(times), error_(error),
+          message_(std::move(message)) {}
     void Execute(std::string_view sql) override {
         StartExecute(sql);
         FinishExecute();
@@ -489,8 +491,7 @@ public:
         RecordingConnection::StartExecute(sql);
     }
     void FinishExecute() override {
-        if (std::exchange(deadlocked_, false))
-            throw DatabaseError("Deadlock found when trying to get lock; try restarting transaction", 1213);
+        if (std::exchange(deadlocked_, false)) throw DatabaseError(message_, error_);
         RecordingConnection::FinishExecute();
     }
 
@@ -499,6 +500,8 @@ private:
     DumpConnection& real_;
     std::string victim_;
     int times_;
+    unsigned error_;
+    std::string message_;
 };
 
 TEST_F(ScriptRunner, ADeadlockReplaysTheGroupOnce) {
@@ -561,6 +564,44 @@ TEST_F(ScriptRunner, ADeadlockReplaysTheGroupOnce) {
     EXPECT_TRUE((binary + 2)->sql.starts_with("SET character_set_client=utf8mb4, collation_connection=")) << (binary + 2)->sql;
     EXPECT_EQ(QueryOne(db.connection(), "SELECT @@character_set_client"), "utf8mb4");
     EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+}
+
+// The group's COMMIT can fail too (a cluster's certification, an error while committing): rolled
+// back whole it replays the group once and loses nothing; refused otherwise it is reported, never
+// passed over as a success with the group's rows gone.
+TEST_F(ScriptRunner, ARefusedCommitIsReplayedOrReported) {
+    DV_REQUIRE_TEST_SERVER(server);
+    struct Case {
+        std::string name;
+        unsigned error;
+        std::string message;
+        std::vector<std::string> rows;
+        std::vector<std::string> failed;
+    };
+    const std::vector<Case> cases = {
+        {"rolled back whole", 1213, "Deadlock found when trying to get lock; try restarting transaction",
+         {"1", "2", "3", "4"}, {}},
+        {"refused", 1180, "Got error 1 \"Operation not permitted\" during COMMIT", {}, {"COMMIT"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase db(server, "runner_commit");
+        db.connection().Execute("CREATE TABLE t (id INT PRIMARY KEY) ENGINE=InnoDB");
+        DeadlockingConnection connection(db.connection(), "COMMIT", 1, c.error, c.message);
+        TMyDump dump;
+        dump.SetConnection(&connection);
+        std::vector<std::string> failed;
+        dump.OnError = [&](TDADump&, const std::exception&, const std::string& sql, TErrorAction& action) {
+            failed.push_back(sql);
+            action = eaContinue;
+        };
+        RunFile(dump, "LOCK TABLES t WRITE;\nINSERT INTO t VALUES (1),(2);\nINSERT INTO t VALUES (3),(4);\nUNLOCK TABLES;\n");
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(QueryColumn(db.connection(), "SELECT id FROM t ORDER BY id"), c.rows);
+        EXPECT_EQ(CountSent(connection.sent, "INSERT INTO t VALUES (1),(2)"), c.error == 1213 ? 2u : 1u);
+        EXPECT_EQ(QueryOne(db.connection(), "SELECT @@autocommit"), "1");
+        EXPECT_EQ(db.connection().InTransaction(), std::optional<bool>(false));
+    }
 }
 
 // Our files' joined statements go to the server while the runner reads the next rows. A statement

@@ -132,6 +132,8 @@ bool TMyScript::Run(ScriptSource& text, PositionUnit unit, bool hadByteOrderMark
     }
     // Rows still held for joining were read before the end (or the stop): they run as read.
     if (!aborted_ && !FlushJoined()) toTheEnd = false;
+    // The last group's COMMIT is a statement like any other: refused, it is reported.
+    if (!aborted_ && !FinishGroup()) toTheEnd = false;
     if (OnProgress && size > 0 && lastPercent != 100 && scanner.Position() == size) OnProgress(100);
     return toTheEnd;
 }
@@ -215,7 +217,7 @@ bool TMyScript::ExecuteOne(std::string_view sql, bool hadByteOrderMark) {
 }
 
 bool TMyScript::EndGroup() {
-    const bool goOn = !aborted_ && FlushJoined();
+    const bool goOn = !aborted_ && FlushJoined() && FinishGroup();
     ForgetTable();
     CloseGroup();
     return goOn && !aborted_;
@@ -227,6 +229,7 @@ void TMyScript::SetOwnFormat(bool on) {
 }
 
 bool TMyScript::ExecuteGrouped(std::string_view sql, bool hadByteOrderMark) {
+    groupByteOrderMark_ = hadByteOrderMark;
     if (ownFormat_ && !hadByteOrderMark && IsInsertStatement(sql)) {
         RowsInsertParts parts;
         // A statement of one row is left alone: the server treats some faults in a one-row INSERT
@@ -405,7 +408,7 @@ bool TMyScript::RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* ke
     if (kept) *kept = false;
     LeaveBinary();
     if (!IsInsertStatement(sql)) {
-        if (grouping_) CloseGroup();
+        if (grouping_ && !FinishGroup()) return false;
         return ExecuteStatement(sql, hadByteOrderMark);
     }
     if (!grouping_ && !TryOpenGroup()) return ExecuteStatement(sql, hadByteOrderMark);
@@ -476,14 +479,29 @@ bool TMyScript::TryOpenGroup() {
 bool TMyScript::CommitGroup() {
     // The table's facts hold while this transaction holds the table, no longer.
     ForgetTable();
-    journal_.Clear();
     try {
         connection_.Execute("COMMIT");
     } catch (const DatabaseError& e) {
         if (IsConnectionLost(e.errorNumber())) throw;
+        // A transaction rolled back as it ends (a deadlock, a cluster's certification) lost every
+        // statement of the group: they run again, once.
+        if (!journal_.Empty() && !commitReplayed_ && RolledBackWhole(e)) {
+            commitReplayed_ = true;
+            ScopeExit reset([this] { commitReplayed_ = false; });
+            return ReplayGroup(groupByteOrderMark_) && CommitGroup();
+        }
+        journal_.Clear();
         return HandleStatementError(e, "COMMIT");
     }
+    journal_.Clear();
     return true;
+}
+
+bool TMyScript::FinishGroup() {
+    if (!grouping_) return true;
+    const bool goOn = CommitGroup();
+    CloseGroup();
+    return goOn;
 }
 
 // Ends the group: COMMIT and autocommit back on. Never throws (it also runs while an error leaves

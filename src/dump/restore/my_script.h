@@ -24,8 +24,10 @@
 //   rows (the server rolls back that statement alone) and is reported as above. A deadlock, or a
 //   lock-wait timeout that rolls back the whole transaction, replays the group once; when the
 //   replay is rolled back too, its statements run once more each committed on its own, as without
-//   groups. When the run ends in any way the open group is committed (statements before an end
-//   stay executed) and autocommit put back.
+//   groups. A COMMIT the server refuses is reported as a failed statement "COMMIT"; one that
+//   rolls back the whole transaction (a deadlock, a cluster's certification) replays the group
+//   once first. When the run ends in any way the open group is committed (statements before an
+//   end stay executed) and autocommit put back.
 // - A file in the dump writer's own format (its header first, no byte-order mark; SetOwnFormat for
 //   statements handed over one at a time) is sent faster without a byte of it changing, inside
 //   those groups (WireTableFacts). Consecutive rows INSERT statements of two rows or more into one
@@ -141,6 +143,8 @@ private:
     bool RunGrouped(std::string_view sql, bool hadByteOrderMark, bool* kept = nullptr);
     bool TryOpenGroup();
     bool CommitGroup();
+    // Commits the group, reporting a refused COMMIT, and ends it (autocommit back on).
+    bool FinishGroup();
     void CloseGroup();
     bool RolledBackWhole(const DatabaseError& e);
     bool ReplayGroup(bool hadByteOrderMark);
@@ -164,6 +168,8 @@ private:
     DumpConnection& connection_;
     bool grouping_ = false;                   // the runner has set autocommit=0
     GroupJournal journal_;                    // the open group's statements, for a replay
+    bool groupByteOrderMark_ = false;         // the group's statements came with a byte-order mark
+    bool commitReplayed_ = false;             // the group is being run again after its COMMIT failed
     std::optional<bool> rollbackOnTimeout_;   // the server's innodb_rollback_on_timeout, once read
     std::optional<std::uint64_t> maxStatementBytes_;
     std::mutex scannerLock_;                  // held while a statement is assembled
