@@ -75,17 +75,7 @@ protected:
     std::string Errors() const { return TempDir::ReadFile(temp_.path() / "errors.txt"); }
 
     // The generations in the history, oldest first.
-    std::vector<std::string> Generations() const {
-        std::vector<std::pair<GenerationKey, std::string>> found;
-        if (fs::exists(history_))
-            for (const auto& e : fs::directory_iterator(history_))
-                if (auto key = ParseGenerationName(e.path().filename().string()))
-                    found.push_back({*key, e.path().filename()});
-        std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::string> names;
-        for (const auto& f : found) names.push_back(f.second);
-        return names;
-    }
+    std::vector<std::string> Generations() const { return testing::GenerationNames(history_); }
 
     static BackupManifest ManifestIn(const fs::path& folder) {
         return BackupManifest::Parse(TempDir::ReadFile(folder / kManifestFileName)).value_or(BackupManifest{});

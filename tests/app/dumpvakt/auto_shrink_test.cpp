@@ -122,17 +122,7 @@ protected:
                                  (name + "_" + QDate::currentDate().toString("dd.MM.yyyy").toStdString() + "_qSQL-log.txt"));
     }
     // The generations in the history, oldest first.
-    std::vector<std::string> Generations() const {
-        std::vector<std::pair<GenerationKey, std::string>> found;
-        if (fs::exists(history_))
-            for (const auto& e : fs::directory_iterator(history_))
-                if (auto key = ParseGenerationName(e.path().filename().string()))
-                    found.push_back({*key, e.path().filename()});
-        std::sort(found.begin(), found.end());
-        std::vector<std::string> names;
-        for (const auto& f : found) names.push_back(f.second);
-        return names;
-    }
+    std::vector<std::string> Generations() const { return testing::GenerationNames(history_); }
 
     TempDir temp_;
     std::string user_ = "dvt_shrink_" + std::to_string(getpid());
