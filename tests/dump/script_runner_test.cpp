@@ -386,7 +386,8 @@ TEST_F(ScriptRunner, InsertGroupsGiveTheSameTableAndLeaveTheSessionClean) {
     ScratchDatabase source(server, "runner_group_src");
     MySqlConnection& s = source.connection();
     s.Execute("CREATE TABLE t (id INT PRIMARY KEY, namn VARCHAR(1000), d DOUBLE) ENGINE=InnoDB");
-    // About 6 MB of statements: more than one group.
+    // About 6 MB of statements, in one of the runner's transactions (groups larger than the
+    // runner keeps in memory are the journal test's).
     s.Execute("INSERT INTO t SELECT seq, CONCAT(REPEAT('\xC3\xA6', seq % 7), REPEAT('x', 900)), seq / 7 FROM seq_1_to_6000");
     TMyDump writer;
     writer.Options.CompleteInsert = true;

@@ -283,9 +283,9 @@ bool TMyScript::JoinOrRun(std::string_view sql, const RowsInsertParts& parts) {
         }
         return true;
     }
-    if (!facts_.join || !joined_.Fits(parts, limit)) return RunGrouped(sql, false);
-    joined_.Add(parts);
-    return true;
+    // The table is known but its rows are not joined, or the statement alone is longer than a
+    // joined one may be.
+    return RunGrouped(sql, false);
 }
 
 bool TMyScript::FlushJoined() { return SendJoined(true); }

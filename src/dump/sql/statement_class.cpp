@@ -100,6 +100,23 @@ void SkipBlanks(std::string_view& s) { s = Front(s, false); }
 // character in a string, as the statement scanner reads it; a doubled quote ends one quote and
 // opens the next). False when the row is not plain: it holds a query ("(SELECT", "(WITH",
 // "(VALUES", "(TABLE"), a user variable, a comment, or it does not end.
+// Just past the `quote` that closes a quoted run starting at p (just after its opening quote), or
+// nullptr when it does not close. In strings a backslash escapes the next character, as the
+// statement scanner reads them; inside backticks it is an ordinary character.
+const char* PastQuoted(const char* p, const char* const end, char quote) {
+    if (quote == '`') {
+        const void* close = std::memchr(p, '`', static_cast<std::size_t>(end - p));
+        return close ? static_cast<const char*>(close) + 1 : nullptr;
+    }
+    for (;;) {
+        p = FindQuoteOrBackslash(p, end, quote);
+        if (p == end) return nullptr;
+        if (*p == quote) return p + 1;
+        if (end - p < 2) return nullptr;
+        p += 2;  // the escaped character
+    }
+}
+
 // The bytes TakeRow must look at; every other byte of a row is passed over in a tight loop.
 constexpr auto kRowSpecial = [] {
     std::array<bool, 256> special{};
@@ -116,21 +133,10 @@ bool TakeRow(const char*& p, const char* const end) {
         switch (c) {
             case '\'':
             case '"':
-                for (;;) {
-                    p = FindQuoteOrBackslash(p, end, c);
-                    if (p == end) return false;
-                    if (*p == c) break;
-                    if (end - p < 2) return false;
-                    p += 2;  // the escaped character
-                }
-                ++p;
+            case '`':
+                p = PastQuoted(p, end, c);
+                if (!p) return false;
                 break;
-            case '`': {
-                const void* close = std::memchr(p, '`', static_cast<std::size_t>(end - p));
-                if (!close) return false;
-                p = static_cast<const char*>(close) + 1;
-                break;
-            }
             case '@':
             case '#':
                 return false;
@@ -331,12 +337,8 @@ bool RowsGiveOwnValue(std::string_view sql, std::size_t index) {
         switch (c) {
             case '\'':
             case '"':
-                while (p != end && *p != c) p += (*p == '\\' && end - p >= 2) ? 2 : 1;
-                if (p != end) ++p;
-                break;
             case '`':
-                while (p != end && *p != '`') ++p;
-                if (p != end) ++p;
+                if (const char* past = PastQuoted(p, end, c)) p = past; else p = end;
                 break;
             case '(':
                 if (++depth == 1) {
