@@ -12,6 +12,7 @@
 #include "cli_process.h"
 #include "integrity/generation_name.h"
 #include "temp_dir.h"
+#include "generation_names.h"
 #include "test_server.h"
 
 namespace dumpvakt {
@@ -20,18 +21,6 @@ namespace {
 using namespace testing;
 namespace fs = std::filesystem;
 
-// The generation folders of `history`, oldest first.
-std::vector<std::string> Generations(const fs::path& history) {
-    std::vector<std::pair<GenerationKey, std::string>> found;
-    if (fs::exists(history))
-        for (const auto& e : fs::directory_iterator(history))
-            if (auto key = ParseGenerationName(e.path().filename().string()))
-                found.push_back({*key, e.path().filename()});
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (const auto& f : found) names.push_back(f.second);
-    return names;
-}
 
 TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
     DV_REQUIRE_TEST_SERVER(server);
@@ -52,7 +41,7 @@ TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
 
     CliRun run = runAt("");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    const std::vector<std::string> tonight = Generations(history);
+    const std::vector<std::string> tonight = GenerationNames(history);
     ASSERT_EQ(tonight.size(), 1u);
 
     // Set back: the run's own generation is the oldest, and stays.
@@ -64,7 +53,7 @@ TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
         << run.output;
     EXPECT_EQ(run.output.find("removed the old generation"), std::string::npos) << run.output;
     // The faked clock runs on from its start: under load the run may read it a second or two later.
-    std::vector<std::string> kept = Generations(history);
+    std::vector<std::string> kept = GenerationNames(history);
     ASSERT_EQ(kept.size(), 2u);
     EXPECT_EQ(kept[0].substr(0, 15), "2026-01-01_0005") << kept[0];
     EXPECT_EQ(kept[1], tonight[0]);
@@ -72,7 +61,7 @@ TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
     // Set forward: nothing newer, so retention works as ever (keeps the newest, a good run).
     run = runAt("2036-06-01 03:00:00");
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    kept = Generations(history);
+    kept = GenerationNames(history);
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].substr(0, 15), "2036-06-01_0300") << kept[0];
     const std::string future = kept[0];
@@ -84,7 +73,7 @@ TEST(CliHistoryClock, AClockSetBackOrForwardNeverRemovesTheRunsOwnGeneration) {
     EXPECT_NE(run.output.find("the clock looks wrong: " + history.string() + "/" + future + " is newer"),
               std::string::npos)
         << run.output;
-    const std::vector<std::string> after = Generations(history);
+    const std::vector<std::string> after = GenerationNames(history);
     ASSERT_EQ(after.size(), 2u);
     EXPECT_EQ(after[1], future);
     // Made by this night's run (it may share the first run's second, and so its name).

@@ -17,6 +17,7 @@
 
 #include "../../database/scratch_database.h"
 #include "auto_process.h"
+#include "generation_names.h"
 #include "dump/writer/my_dump.h"
 #include "environment/scramble.h"
 #include "integrity/backup_manifest.h"

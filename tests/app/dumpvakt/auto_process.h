@@ -1,18 +1,12 @@
 // What the process tests of "dumpvakt auto" share: the demo administrator's address, running a
-// shell command line with its arguments quoted for the shell, loading the demo suite database,
-// running the program's unattended run and listing the generations it kept.
+// shell command line with its arguments quoted for the shell, loading the demo suite database and
+// running the program's unattended run.
 #pragma once
 
 #include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <utility>
-#include <vector>
-
-#include "integrity/generation_name.h"
 
 #include "test_server.h"
 
@@ -52,20 +46,6 @@ inline int RunAutoIn(const std::string& folder) {
                     Quoted(folder + "appdata") + " HOME=" + Quoted(folder + "work") +
                     " QT_QPA_PLATFORM=offscreen timeout 300 " + Quoted(DUMPVAKT_PATH) + " auto > " +
                     Quoted(folder + "output.txt") + " 2> " + Quoted(folder + "errors.txt"));
-}
-
-// The names of the generations in the history folder `history`, oldest first (none when it is
-// not there).
-inline std::vector<std::string> GenerationNames(const std::filesystem::path& history) {
-    std::vector<std::pair<GenerationKey, std::string>> found;
-    if (std::filesystem::exists(history))
-        for (const auto& e : std::filesystem::directory_iterator(history))
-            if (auto key = ParseGenerationName(e.path().filename().string()))
-                found.push_back({*key, e.path().filename()});
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<std::string> names;
-    for (const auto& f : found) names.push_back(f.second);
-    return names;
 }
 
 }  // namespace dumpvakt::testing

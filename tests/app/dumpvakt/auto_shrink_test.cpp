@@ -19,6 +19,7 @@
 
 #include "../../database/scratch_database.h"
 #include "auto_process.h"
+#include "generation_names.h"
 #include "environment/scramble.h"
 #include "integrity/backup_manifest.h"
 #include "integrity/generation_name.h"
